@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/World.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace ys::app {
+
+/// Options every subcommand shares.
+struct CommonOptions {
+    std::string dataDir;
+    std::string remoteSettings;
+    std::string assets;
+    std::optional<std::uint64_t> seed;
+};
+
+/// The data directory: --data-dir, else $XDG_DATA_HOME/yearshot, else ~/.local/share/yearshot.
+std::filesystem::path dataDirectory(const CommonOptions& options);
+
+/// A World wired to the data directory, the remote settings and every component type.
+struct AppContext {
+    explicit AppContext(const CommonOptions& options);
+
+    ComponentRegistry registry;
+    std::unique_ptr<World> world;
+};
+
+/// Registers the engine's, the demo's and the game's component types.
+void registerAllComponents(ComponentRegistry& registry);
+
+}  // namespace ys::app

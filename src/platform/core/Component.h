@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/sequence/Sequence.h"
+
+namespace ys {
+
+class Collider;
+class SceneObject;
+class Transform;
+class World;
+
+/// Behaviour attached to a scene object. The engine calls the hooks at their moments of the
+/// frame (doc/frame_order.md); each hook runs only while the object is active in the hierarchy,
+/// and all but `created` and `destroyed` only while the component is enabled.
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    [[nodiscard]] SceneObject& object() const { return *object_; }
+    [[nodiscard]] Transform& transform() const;
+    [[nodiscard]] World& world() const;
+
+    [[nodiscard]] bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    /// Enabled, on an object active in the hierarchy and not being destroyed.
+    [[nodiscard]] bool isActiveAndEnabled() const;
+
+    /// Registered type name ("GunParentScript"), or empty for a type not in the registry.
+    [[nodiscard]] std::string_view typeName() const;
+
+    /// Starts a timed sequence owned by this component: it runs at once up to its first wait,
+    /// keeps running while this component is disabled and ends when this object is deactivated
+    /// or destroyed.
+    SequenceHandle startSequence(Sequence sequence);
+    /// Stops a run this component started, if it is still going.
+    void stopSequence(SequenceHandle handle);
+    /// Stops `previous` if it is still going, then starts `sequence`; returns the new run.
+    SequenceHandle restartSequence(SequenceHandle previous, Sequence sequence);
+    [[nodiscard]] bool isRunning(SequenceHandle handle) const;
+
+    // Hooks, named for their moment.
+    /// When the object first becomes active in a loaded scene, or on instantiation.
+    virtual void created() {}
+    /// Once, in the first frame in which the component is enabled and its object active.
+    virtual void beforeFirstFrame() {}
+    virtual void everyFrame() {}
+    /// After every component's everyFrame, sequences and tweens of the frame.
+    virtual void afterFrame() {}
+    /// A collider started to overlap one of this object's colliders, one of them a trigger.
+    virtual void triggerEnter(Collider& /*other*/) {}
+    virtual void appPaused(bool /*paused*/) {}
+    virtual void appQuit() {}
+    /// When the object is destroyed, if `created` ran.
+    virtual void destroyed() {}
+
+private:
+    friend class SceneObject;
+    friend class World;
+
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool createdCalled_ = false;
+    bool startCalled_ = false;
+};
+
+}  // namespace ys

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+
+namespace ys {
+
+class World;
+
+/// Whether look-ups see objects that are inactive in the hierarchy.
+enum class Inactive { Skip, Include };
+
+/// A node of the scene graph: name, tag, layer, active flag, ordered children and components.
+/// Objects are created and owned by the World (roots) or by their parent (children).
+class SceneObject {
+public:
+    SceneObject(World& world, std::string name);
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    [[nodiscard]] World& world() const { return *world_; }
+    [[nodiscard]] Transform& transform() { return transform_; }
+    [[nodiscard]] const Transform& transform() const { return transform_; }
+    /// Unique for the life of the World; never reused.
+    [[nodiscard]] std::uint64_t id() const { return id_; }
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    [[nodiscard]] const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    [[nodiscard]] bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    /// 0..31; other values are clamped.
+    [[nodiscard]] int layer() const { return layer_; }
+    void setLayer(int layer);
+
+    [[nodiscard]] bool activeSelf() const { return activeSelf_; }
+    /// This object and all its ancestors are active.
+    [[nodiscard]] bool activeInHierarchy() const;
+    /// Deactivating ends the sequences of every component below; activating runs `created`
+    /// for components that never had it.
+    void setActive(bool active);
+    /// Destroy was asked for; the object goes at the end of the frame.
+    [[nodiscard]] bool isBeingDestroyed() const { return destroyPending_; }
+    /// Part of a running scene; hooks never run on objects of a scene still being built.
+    [[nodiscard]] bool isLive() const { return live_; }
+    [[nodiscard]] bool keptAcrossLoads() const { return kept_; }
+
+    [[nodiscard]] SceneObject* parent() const { return parent_; }
+    /// Moves this object under `parent` (null: to the scene root), appended as the last child.
+    /// With `keepWorld` the world position, rotation and scale stay where they are.
+    void setParent(SceneObject* parent, bool keepWorld = true);
+    /// Appends a detached object (World::newDetachedObject) as the last child; it becomes live
+    /// with this object.
+    SceneObject& adoptChild(std::unique_ptr<SceneObject> child);
+    [[nodiscard]] std::size_t childCount() const { return children_.size(); }
+    [[nodiscard]] SceneObject& child(std::size_t index) const { return *children_.at(index); }
+    [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+    /// Position among its siblings (or among the scene's roots).
+    [[nodiscard]] std::size_t siblingIndex() const;
+    void setSiblingIndex(std::size_t index);
+    /// Descendant by "/"-separated path of names ("Canvas/Start/Label"), any active state.
+    [[nodiscard]] SceneObject* findChild(std::string_view path) const;
+    /// Path of names from the scene root, for messages.
+    [[nodiscard]] std::string path() const;
+    /// Visits this object and every descendant in hierarchy order (depth first, child order).
+    template <class F>
+    void forEachInHierarchy(F&& visit, Inactive inactive = Inactive::Include);
+
+    /// Adds a component. On a live object active in the hierarchy its `created` runs at once.
+    template <class T, class... Args>
+    T& addComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *component;
+        attach(std::move(component));
+        return ref;
+    }
+    Component& attach(std::unique_ptr<Component> component);
+    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    /// First component of type T on this object.
+    template <class T>
+    [[nodiscard]] T* getComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    /// First component of type T on this object or a descendant, in hierarchy order.
+    template <class T>
+    [[nodiscard]] T* getComponentInChildren(Inactive inactive = Inactive::Skip) const;
+    /// Every component of type T on this object and its descendants, in hierarchy order.
+    template <class T>
+    [[nodiscard]] std::vector<T*> getComponentsInChildren(Inactive inactive = Inactive::Skip) const;
+    /// First component of type T on this object or an ancestor, nearest first.
+    template <class T>
+    [[nodiscard]] T* getComponentInParent(Inactive inactive = Inactive::Skip) const;
+
+private:
+    friend class World;
+
+    void runCreatedHooks();
+    void endSequencesBelow();
+
+    World* world_;
+    std::uint64_t id_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    /// Set once the object is part of a running scene (after a load finished, or on creation at
+    /// run time); hooks never run on objects of a scene still being built.
+    bool live_ = false;
+    bool destroyPending_ = false;
+    bool kept_ = false;
+    SceneObject* parent_ = nullptr;
+    Transform transform_;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class F>
+void SceneObject::forEachInHierarchy(F&& visit, Inactive inactive) {
+    if (inactive == Inactive::Skip && !activeSelf_) return;
+    visit(*this);
+    // Index loop: a visitor may append children; they are visited too.
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->forEachInHierarchy(visit, inactive);
+}
+
+template <class T>
+T* SceneObject::getComponentInChildren(Inactive inactive) const {
+    if (inactive == Inactive::Skip && !activeInHierarchy()) return nullptr;
+    if (T* t = getComponent<T>()) return t;
+    for (const auto& c : children_) {
+        if (inactive == Inactive::Skip && !c->activeSelf()) continue;
+        if (T* t = c->getComponentInChildren<T>(inactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponentsInChildren(Inactive inactive) const {
+    std::vector<T*> found;
+    if (inactive == Inactive::Skip && !activeInHierarchy()) return found;
+    const_cast<SceneObject*>(this)->forEachInHierarchy(
+        [&](SceneObject& o) {
+            for (const auto& c : o.components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+        },
+        inactive);
+    return found;
+}
+
+template <class T>
+T* SceneObject::getComponentInParent(Inactive inactive) const {
+    for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
+        if (inactive == Inactive::Skip && !o->activeInHierarchy()) continue;
+        if (T* t = o->getComponent<T>()) return t;
+    }
+    return nullptr;
+}
+
+}  // namespace ys

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+namespace ys {
+
+class SceneObject;
+
+/// Position, rotation and scale of a scene object relative to its parent; world values are
+/// derived through the parent chain on every read, so they are never stale.
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    [[nodiscard]] SceneObject& object() const { return *owner_; }
+    /// The parent's transform, or null for a root object.
+    [[nodiscard]] Transform* parent() const;
+
+    [[nodiscard]] const Vec3& localPosition() const { return localPosition_; }
+    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    [[nodiscard]] const Quat& localRotation() const { return localRotation_; }
+    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    [[nodiscard]] const Vec3& localScale() const { return localScale_; }
+    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    [[nodiscard]] Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+    void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+
+    [[nodiscard]] Vec3 position() const;
+    void setPosition(const Vec3& world);
+    [[nodiscard]] Quat rotation() const;
+    void setRotation(const Quat& world);
+    [[nodiscard]] Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+    void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
+    /// World scale, ignoring any shear a rotated parent with uneven scale would add.
+    [[nodiscard]] Vec3 lossyScale() const;
+
+    [[nodiscard]] Mat4 localMatrix() const;
+    [[nodiscard]] Mat4 localToWorld() const;
+    [[nodiscard]] Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+    [[nodiscard]] Vec3 transformPoint(const Vec3& local) const;
+    [[nodiscard]] Vec3 inverseTransformPoint(const Vec3& world) const;
+
+    [[nodiscard]] Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    [[nodiscard]] Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    [[nodiscard]] Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+private:
+    SceneObject* owner_;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localScale_{1.0f};
+};
+
+}  // namespace ys

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/System.h"
+#include "platform/data/Random.h"
+#include "platform/sequence/Sequencer.h"
+#include "platform/tween/TweenEngine.h"
+
+namespace ys {
+
+class ComponentRegistry;
+class EventOutbox;
+class RemoteSettings;
+class SceneManager;
+class Store;
+
+/// Everything a running game has: the scene graph, the frame loop with its clock, timed
+/// sequences, tweens, random numbers, the data services, and the engine subsystems.
+class World {
+public:
+    explicit World(std::uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- Scene graph ----------------------------------------------------------------------
+    /// A new live object (its components' `created` run as they are added), at the scene root
+    /// or as the last child of `parent`.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    /// An object outside the scene and not live: scene building assembles a hierarchy of these,
+    /// then hands it over with addRoot or SceneObject::adoptChild.
+    std::unique_ptr<SceneObject> newDetachedObject(std::string name);
+    /// Appends a built hierarchy to the scene roots; with `bringToLife` it goes live at once.
+    SceneObject& addRoot(std::unique_ptr<SceneObject> root, bool bringToLife = true);
+    /// Makes a built hierarchy live: `created` runs for the components of active objects, in
+    /// hierarchy order, after every object of it exists with its fields set.
+    void bringToLife(SceneObject& root);
+
+    /// Destroys an object and its children at the end of the frame. Its sequences end now and
+    /// its components get no further hooks but `destroyed`.
+    void destroy(SceneObject& object);
+    /// The object and its children survive scene loads (the object becomes a root if needed).
+    void keepAcrossLoads(SceneObject& object);
+    /// Destroys every root not kept across loads, now (hooks `destroyed` run). For scene loading.
+    void destroySceneObjects();
+
+    [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+    /// First active object with this name, in hierarchy order; a name with "/" is a path from a root.
+    [[nodiscard]] SceneObject* find(std::string_view name) const;
+    [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
+    [[nodiscard]] std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    /// First component of type T anywhere in the scene, in hierarchy order.
+    template <class T>
+    [[nodiscard]] T* findComponent(Inactive inactive = Inactive::Skip) const {
+        for (const auto& root : roots_)
+            if (T* t = root->getComponentInChildren<T>(inactive)) return t;
+        return nullptr;
+    }
+    template <class F>
+    void forEachObject(F&& visit, Inactive inactive = Inactive::Include) const {
+        for (std::size_t i = 0; i < roots_.size(); ++i) roots_[i]->forEachInHierarchy(visit, inactive);
+    }
+
+    // ---- Frame loop -----------------------------------------------------------------------
+    /// Runs one frame of length `dt` in the order of doc/frame_order.md.
+    void runFrame(Ticks dt);
+    /// Runs one frame of the fixed headless length (one frame at the target frame rate).
+    void runFrame() { runFrame(fixedFrameTicks()); }
+    void runFrames(int count);
+    /// Runs fixed frames until at least `seconds` more have passed.
+    void runFor(double seconds);
+
+    [[nodiscard]] const FrameClock& clock() const { return clock_; }
+    [[nodiscard]] Ticks now() const { return clock_.now; }
+    [[nodiscard]] float time() const { return static_cast<float>(secondsFromTicks(clock_.now)); }
+    [[nodiscard]] float deltaTime() const { return static_cast<float>(secondsFromTicks(clock_.delta)); }
+    /// Frames run so far; the frame being run counts.
+    [[nodiscard]] std::int64_t frameCount() const { return clock_.frame; }
+    [[nodiscard]] int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int framesPerSecond);
+    [[nodiscard]] Ticks fixedFrameTicks() const { return ticksPerFrame(targetFrameRate_); }
+    [[nodiscard]] bool inFrame() const { return inFrame_; }
+
+    /// App moved to the background (`paused` true) or came back; every active component hears it.
+    void appPaused(bool paused);
+    /// App is quitting; every active component hears it once.
+    void appQuit();
+
+    // ---- Services ---------------------------------------------------------------------------
+    [[nodiscard]] Sequencer& sequences() { return sequences_; }
+    [[nodiscard]] TweenEngine& tweens() { return tweens_; }
+    [[nodiscard]] Random& random() { return random_; }
+    [[nodiscard]] SceneManager& scenes() { return *scenes_; }
+    [[nodiscard]] ComponentRegistry& registry() { return *registry_; }
+    void setRegistry(ComponentRegistry& registry) { registry_ = &registry; }
+    /// Persistent store; an in-memory one until the app sets the real one.
+    [[nodiscard]] Store& store() { return *store_; }
+    void setStore(std::unique_ptr<Store> store);
+    [[nodiscard]] EventOutbox& outbox() { return *outbox_; }
+    [[nodiscard]] RemoteSettings& remoteSettings() { return *remote_; }
+    void setRemoteSettings(std::unique_ptr<RemoteSettings> remote);
+
+    /// Engine subsystems with a place in the frame; owned by the World, run in the order added.
+    template <class T, class... Args>
+    T& addSystem(Args&&... args) {
+        auto system = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *system;
+        systems_.push_back(std::move(system));
+        return ref;
+    }
+    template <class T>
+    [[nodiscard]] T* system() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    /// Outside services and other engine parts by interface type (adverts, analytics, haptics...).
+    /// The World does not own them.
+    template <class T>
+    void provide(T* service) {
+        services_[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    [[nodiscard]] T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it != services_.end() ? static_cast<T*>(it->second) : nullptr;
+    }
+
+private:
+    friend class SceneObject;
+
+    void objectDeactivated(SceneObject& object);
+    void collectComponents();
+    [[nodiscard]] std::vector<Component*> activeComponents() const;
+    void runDestroys();
+    void freeObject(std::unique_ptr<SceneObject>& owner);
+    std::vector<std::unique_ptr<SceneObject>>& siblingsOf(const SceneObject& object);
+    std::uint64_t nextObjectId() { return nextObjectId_++; }
+
+    FrameClock clock_;
+    int targetFrameRate_ = 60;
+    bool inFrame_ = false;
+    std::uint64_t nextObjectId_ = 1;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::vector<SceneObject*> pendingDestroy_;
+    /// This frame's components, gathered once; destruction is deferred, so the pointers hold.
+    std::vector<Component*> frameComponents_;
+
+    Sequencer sequences_{clock_};
+    TweenEngine tweens_{clock_};
+    Random random_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<EventOutbox> outbox_;
+    std::unique_ptr<RemoteSettings> remote_;
+    std::unique_ptr<ComponentRegistry> ownRegistry_;
+    ComponentRegistry* registry_ = nullptr;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<std::unique_ptr<System>> systems_;
+    std::unordered_map<std::type_index, void*> services_;
+};
+
+}  // namespace ys

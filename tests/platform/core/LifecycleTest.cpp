@@ -1,0 +1,160 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TestComponents.h"
+
+namespace ys {
+namespace {
+
+using test::Recorder;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(Lifecycle, HooksRunInFrameOrder) {
+    World world;
+    std::vector<std::string> journal;
+    SceneObject& a = world.createObject("a");
+    a.addComponent<Recorder>(journal, "a");
+    EXPECT_THAT(journal, ElementsAre("a:created"));
+
+    world.runFrame();
+    world.runFrame();
+    EXPECT_THAT(journal, ElementsAre("a:created", "a:beforeFirstFrame", "a:everyFrame", "a:afterFrame",
+                                     "a:everyFrame", "a:afterFrame"));
+}
+
+TEST(Lifecycle, EveryComponentStartsBeforeAnyUpdates) {
+    World world;
+    std::vector<std::string> journal;
+    world.createObject("a").addComponent<Recorder>(journal, "a");
+    world.createObject("b").addComponent<Recorder>(journal, "b");
+    journal.clear();
+    world.runFrame();
+    EXPECT_THAT(journal, ElementsAre("a:beforeFirstFrame", "b:beforeFirstFrame", "a:everyFrame", "b:everyFrame",
+                                     "a:afterFrame", "b:afterFrame"));
+}
+
+TEST(Lifecycle, DisabledComponentIsCreatedButNotUpdated) {
+    World world;
+    std::vector<std::string> journal;
+    SceneObject& o = world.createObject("o");
+    o.addComponent<Recorder>(journal, "o").setEnabled(false);
+    world.runFrames(2);
+    EXPECT_THAT(journal, ElementsAre("o:created"));
+
+    o.getComponent<Recorder>()->setEnabled(true);
+    world.runFrame();
+    EXPECT_THAT(journal, ElementsAre("o:created", "o:beforeFirstFrame", "o:everyFrame", "o:afterFrame"));
+}
+
+TEST(Lifecycle, InactiveObjectIsCreatedWhenFirstActivated) {
+    World world;
+    std::vector<std::string> journal;
+    SceneObject& parent = world.createObject("parent");
+    parent.setActive(false);
+    SceneObject& child = world.createObject("child", &parent);
+    child.addComponent<Recorder>(journal, "child");
+    world.runFrame();
+    EXPECT_THAT(journal, IsEmpty());
+
+    parent.setActive(true);
+    EXPECT_THAT(journal, ElementsAre("child:created"));
+    parent.setActive(false);
+    parent.setActive(true);
+    EXPECT_THAT(journal, ElementsAre("child:created")) << "created runs once per component";
+}
+
+TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
+    World world;
+    std::vector<std::string> journal;
+
+    // Destroys its target from its every-frame hook: the target stays a valid object until the
+    // end of the frame but gets no further hooks but `destroyed`.
+    struct Killer : Component {
+        SceneObject* target = nullptr;
+        bool alivePointerSeen = false;
+        void everyFrame() override {
+            if (target == nullptr) return;
+            world().destroy(*target);
+            alivePointerSeen = target->name() == "victim";  // still a valid object this frame
+            target = nullptr;
+        }
+    };
+    SceneObject& victim = world.createObject("victim");
+    victim.addComponent<Recorder>(journal, "victim");
+    world.createObject("child", &victim).addComponent<Recorder>(journal, "child");
+    world.runFrame();
+    journal.clear();
+
+    auto& killer = world.createObject("killer").addComponent<Killer>();
+    world.runFrame();
+    killer.target = &victim;
+    world.runFrame();
+    EXPECT_TRUE(killer.alivePointerSeen);
+    EXPECT_THAT(journal, ElementsAre("victim:everyFrame", "child:everyFrame", "victim:afterFrame",
+                                     "child:afterFrame", "victim:everyFrame", "child:everyFrame",
+                                     "victim:destroyed", "child:destroyed"));
+    EXPECT_EQ(world.find("victim"), nullptr);
+    EXPECT_EQ(world.find("child"), nullptr);
+}
+
+TEST(Lifecycle, DestroyingParentAndChildInOneFrameFreesEachOnce) {
+    World world;
+    std::vector<std::string> journal;
+    SceneObject& parent = world.createObject("p");
+    SceneObject& child = world.createObject("c", &parent);
+    child.addComponent<Recorder>(journal, "c");
+    world.destroy(child);
+    world.destroy(parent);
+    world.runFrame();
+    EXPECT_THAT(journal, ElementsAre("c:created", "c:destroyed"));
+    EXPECT_TRUE(world.roots().empty());
+}
+
+TEST(Lifecycle, ComponentAddedDuringAFrameStartsInTheNext) {
+    World world;
+    std::vector<std::string> journal;
+    struct Adder : Component {
+        std::vector<std::string>* journal = nullptr;
+        bool done = false;
+        void everyFrame() override {
+            if (done) return;
+            done = true;
+            world().createObject("late").addComponent<Recorder>(*journal, "late");
+        }
+    };
+    world.createObject("adder").addComponent<Adder>().journal = &journal;
+    world.runFrame();
+    EXPECT_THAT(journal, ElementsAre("late:created"));
+    world.runFrame();
+    EXPECT_THAT(journal, ElementsAre("late:created", "late:beforeFirstFrame", "late:everyFrame", "late:afterFrame"));
+}
+
+TEST(Lifecycle, PauseResumeAndQuitReachActiveComponents) {
+    World world;
+    std::vector<std::string> journal;
+    world.createObject("on").addComponent<Recorder>(journal, "on");
+    SceneObject& off = world.createObject("off");
+    off.addComponent<Recorder>(journal, "off");
+    off.setActive(false);
+    journal.clear();
+    world.appPaused(true);
+    world.appPaused(false);
+    world.appQuit();
+    EXPECT_THAT(journal, ElementsAre("on:paused", "on:resumed", "on:quit"));
+}
+
+TEST(FrameClock, CountsFramesAndTicksExactly) {
+    World world;
+    world.setTargetFrameRate(60);
+    world.runFrames(60);
+    EXPECT_EQ(world.frameCount(), 60);
+    EXPECT_EQ(world.now(), kTicksPerSecond);
+    EXPECT_FLOAT_EQ(world.deltaTime(), 1.0f / 60.0f);
+    world.setTargetFrameRate(30);
+    world.runFrame();
+    EXPECT_EQ(world.now(), kTicksPerSecond + kTicksPerSecond / 30);
+}
+
+}  // namespace
+}  // namespace ys

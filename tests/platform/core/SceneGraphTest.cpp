@@ -1,0 +1,158 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TestComponents.h"
+
+namespace ys {
+namespace {
+
+struct Marker : Component {
+    int value = 0;
+};
+struct OtherMarker : Component {};
+
+void expectNear(const Vec3& actual, const Vec3& expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+TEST(Transform, WorldValuesFollowTheParentChain) {
+    World world;
+    SceneObject& parent = world.createObject("parent");
+    SceneObject& child = world.createObject("child", &parent);
+    parent.transform().setLocalPosition({10, 0, 0});
+    parent.transform().setLocalEulerAngles({0, 90, 0});
+    parent.transform().setLocalScale({2, 2, 2});
+    child.transform().setLocalPosition({0, 0, 1});
+
+    // Local +z of a parent turned 90 degrees about y points along world +x; scale doubles it.
+    expectNear(child.transform().position(), {12, 0, 0});
+    child.transform().setPosition({10, 4, 0});
+    expectNear(child.transform().localPosition(), {0, 2, 0});
+    expectNear(child.transform().eulerAngles(), {0, 90, 0});
+    expectNear(child.transform().lossyScale(), {2, 2, 2});
+}
+
+TEST(Transform, EulerAnglesApplyZThenXThenY) {
+    // A point on +x turned 90 about z goes to +y; then 90 about x takes +y to +z; then 90 about
+    // y takes +z to +x. Any other order ends elsewhere.
+    const Vec3 p = quatFromEuler({90, 90, 90}) * Vec3(1, 0, 0);
+    expectNear(p, {1, 0, 0});
+    const Vec3 q = quatFromEuler({90, 0, 90}) * Vec3(1, 0, 0);
+    expectNear(q, {0, 0, 1});
+}
+
+TEST(Transform, EulerRoundTrip) {
+    const Vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {350, 5, 270}, {0, 180, 0}, {45, 300, 15}};
+    for (const Vec3& e : cases) {
+        const Quat q = quatFromEuler(e);
+        const Quat back = quatFromEuler(eulerFromQuat(q));
+        EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-5f) << e.x << "," << e.y << "," << e.z;
+    }
+    expectNear(eulerFromQuat(quatFromEuler({-10, 0, 0})), {350, 0, 0});
+}
+
+TEST(SceneGraph, ReparentKeepsWorldPlacementOrLocalValues) {
+    World world;
+    SceneObject& a = world.createObject("a");
+    SceneObject& b = world.createObject("b");
+    SceneObject& c = world.createObject("c");
+    a.transform().setPosition({5, 0, 0});
+    c.transform().setPosition({1, 1, 1});
+    c.setParent(&a);
+    expectNear(c.transform().position(), {1, 1, 1});
+    expectNear(c.transform().localPosition(), {-4, 1, 1});
+    c.setParent(&b, false);
+    expectNear(c.transform().localPosition(), {-4, 1, 1});
+    EXPECT_EQ(c.parent(), &b);
+    EXPECT_EQ(a.childCount(), 0u);
+    c.setParent(nullptr);
+    EXPECT_EQ(world.roots().back().get(), &c);
+
+    a.setParent(&b);
+    b.setParent(&a);  // would be a cycle: refused
+    EXPECT_EQ(b.parent(), nullptr);
+}
+
+TEST(SceneGraph, ActiveInHierarchyAndChildOrder) {
+    World world;
+    SceneObject& root = world.createObject("root");
+    SceneObject& first = world.createObject("first", &root);
+    SceneObject& second = world.createObject("second", &root);
+    world.createObject("leaf", &second);
+    EXPECT_EQ(second.siblingIndex(), 1u);
+    second.setSiblingIndex(0);
+    EXPECT_EQ(&root.child(0), &second);
+    EXPECT_EQ(first.siblingIndex(), 1u);
+    EXPECT_EQ(root.findChild("second/leaf")->path(), "root/second/leaf");
+
+    root.setActive(false);
+    EXPECT_TRUE(first.activeSelf());
+    EXPECT_FALSE(first.activeInHierarchy());
+}
+
+TEST(SceneGraph, FindByNameTagAndPathSeesActiveObjectsOnly) {
+    World world;
+    SceneObject& canvas = world.createObject("Canvas");
+    SceneObject& label = world.createObject("Label", &canvas);
+    SceneObject& hidden = world.createObject("Hidden", &canvas);
+    hidden.setTag("Enemy");
+    hidden.setActive(false);
+    SceneObject& e1 = world.createObject("e1");
+    SceneObject& e2 = world.createObject("e2");
+    e1.setTag("Enemy");
+    e2.setTag("Enemy");
+
+    EXPECT_EQ(world.find("Label"), &label);
+    EXPECT_EQ(world.find("Canvas/Label"), &label);
+    EXPECT_EQ(world.find("Hidden"), nullptr);
+    EXPECT_EQ(world.find("Canvas/Hidden"), nullptr);
+    EXPECT_EQ(world.find("Nothing"), nullptr);
+    EXPECT_EQ(world.findWithTag("Enemy"), &e1);
+    EXPECT_THAT(world.findAllWithTag("Enemy"), ::testing::ElementsAre(&e1, &e2));
+    EXPECT_TRUE(world.findAllWithTag("Door").empty());
+}
+
+TEST(SceneGraph, ComponentLookUpsOnChildrenAndParents) {
+    World world;
+    SceneObject& root = world.createObject("root");
+    SceneObject& off = world.createObject("off", &root);
+    SceneObject& on = world.createObject("on", &root);
+    SceneObject& leaf = world.createObject("leaf", &on);
+    off.addComponent<Marker>().value = 1;
+    on.addComponent<Marker>().value = 2;
+    leaf.addComponent<Marker>().value = 3;
+    root.addComponent<OtherMarker>();
+    off.setActive(false);
+
+    EXPECT_EQ(root.getComponent<Marker>(), nullptr);
+    EXPECT_EQ(root.getComponentInChildren<Marker>()->value, 2);
+    EXPECT_EQ(root.getComponentInChildren<Marker>(Inactive::Include)->value, 1);
+    std::vector<int> values;
+    for (Marker* m : root.getComponentsInChildren<Marker>()) values.push_back(m->value);
+    EXPECT_THAT(values, ::testing::ElementsAre(2, 3));
+    EXPECT_EQ(root.getComponentsInChildren<Marker>(Inactive::Include).size(), 3u);
+    EXPECT_NE(leaf.getComponentInParent<OtherMarker>(), nullptr);
+    EXPECT_EQ(leaf.getComponentInParent<Marker>()->value, 3);
+    EXPECT_EQ(world.findComponent<Marker>()->value, 2);
+}
+
+TEST(SceneGraph, KeptObjectsSurviveDestroySceneObjects) {
+    World world;
+    std::vector<std::string> journal;
+    SceneObject& holder = world.createObject("holder");
+    SceneObject& kept = world.createObject("kept", &holder);
+    kept.addComponent<test::Recorder>(journal, "kept");
+    world.createObject("gone").addComponent<test::Recorder>(journal, "gone");
+    world.keepAcrossLoads(kept);  // a child is lifted to the root to be kept
+    EXPECT_EQ(kept.parent(), nullptr);
+
+    world.destroySceneObjects();
+    EXPECT_THAT(journal, ::testing::ElementsAre("kept:created", "gone:created", "gone:destroyed"));
+    ASSERT_EQ(world.roots().size(), 1u);
+    EXPECT_EQ(world.roots()[0].get(), &kept);
+}
+
+}  // namespace
+}  // namespace ys

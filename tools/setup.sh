@@ -1,0 +1,33 @@
+# Shared by tools/play and tools/test: installs the Debian packages the build needs, but only
+# when one is missing, so a second run starts at once.
+# shellcheck shell=bash
+
+YEARSHOT_PACKAGES=(cmake g++ pkg-config libsdl2-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev
+  libstb-dev libglm-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+  libgl1-mesa-dri libegl-dev libgles-dev)
+
+yearshot_install_packages() {
+  local missing=()
+  local p
+  for p in "${YEARSHOT_PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "== packages: all present"
+    return 0
+  fi
+  echo "== packages: installing ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+yearshot_build() {
+  local preset=$1
+  shift
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" "$@"
+}
