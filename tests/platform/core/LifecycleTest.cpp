@@ -11,8 +11,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 TEST(Lifecycle, HooksRunInFrameOrder) {
+    std::vector<std::string> journal;  // outlives the world: `destroyed` hooks write to it
     World world;
-    std::vector<std::string> journal;
     SceneObject& a = world.createObject("a");
     a.addComponent<Recorder>(journal, "a");
     EXPECT_THAT(journal, ElementsAre("a:created"));
@@ -24,8 +24,8 @@ TEST(Lifecycle, HooksRunInFrameOrder) {
 }
 
 TEST(Lifecycle, EveryComponentStartsBeforeAnyUpdates) {
+    std::vector<std::string> journal;  // outlives the world: `destroyed` hooks write to it
     World world;
-    std::vector<std::string> journal;
     world.createObject("a").addComponent<Recorder>(journal, "a");
     world.createObject("b").addComponent<Recorder>(journal, "b");
     journal.clear();
@@ -35,8 +35,8 @@ TEST(Lifecycle, EveryComponentStartsBeforeAnyUpdates) {
 }
 
 TEST(Lifecycle, DisabledComponentIsCreatedButNotUpdated) {
+    std::vector<std::string> journal;  // outlives the world: `destroyed` hooks write to it
     World world;
-    std::vector<std::string> journal;
     SceneObject& o = world.createObject("o");
     o.addComponent<Recorder>(journal, "o").setEnabled(false);
     world.runFrames(2);
@@ -48,8 +48,8 @@ TEST(Lifecycle, DisabledComponentIsCreatedButNotUpdated) {
 }
 
 TEST(Lifecycle, InactiveObjectIsCreatedWhenFirstActivated) {
+    std::vector<std::string> journal;  // outlives the world: `destroyed` hooks write to it
     World world;
-    std::vector<std::string> journal;
     SceneObject& parent = world.createObject("parent");
     parent.setActive(false);
     SceneObject& child = world.createObject("child", &parent);
@@ -65,8 +65,8 @@ TEST(Lifecycle, InactiveObjectIsCreatedWhenFirstActivated) {
 }
 
 TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
+    std::vector<std::string> journal;  // outlives the world: `destroyed` hooks write to it
     World world;
-    std::vector<std::string> journal;
 
     // Destroys its target from its every-frame hook: the target stays a valid object until the
     // end of the frame but gets no further hooks but `destroyed`.
@@ -99,8 +99,8 @@ TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
 }
 
 TEST(Lifecycle, DestroyingParentAndChildInOneFrameFreesEachOnce) {
+    std::vector<std::string> journal;  // outlives the world: `destroyed` hooks write to it
     World world;
-    std::vector<std::string> journal;
     SceneObject& parent = world.createObject("p");
     SceneObject& child = world.createObject("c", &parent);
     child.addComponent<Recorder>(journal, "c");
@@ -112,8 +112,8 @@ TEST(Lifecycle, DestroyingParentAndChildInOneFrameFreesEachOnce) {
 }
 
 TEST(Lifecycle, ComponentAddedDuringAFrameStartsInTheNext) {
+    std::vector<std::string> journal;  // outlives the world: `destroyed` hooks write to it
     World world;
-    std::vector<std::string> journal;
     struct Adder : Component {
         std::vector<std::string>* journal = nullptr;
         bool done = false;
@@ -131,8 +131,8 @@ TEST(Lifecycle, ComponentAddedDuringAFrameStartsInTheNext) {
 }
 
 TEST(Lifecycle, PauseResumeAndQuitReachActiveComponents) {
+    std::vector<std::string> journal;  // outlives the world: `destroyed` hooks write to it
     World world;
-    std::vector<std::string> journal;
     world.createObject("on").addComponent<Recorder>(journal, "on");
     SceneObject& off = world.createObject("off");
     off.addComponent<Recorder>(journal, "off");

@@ -139,8 +139,8 @@ TEST(SceneGraph, ComponentLookUpsOnChildrenAndParents) {
 }
 
 TEST(SceneGraph, KeptObjectsSurviveDestroySceneObjects) {
+    std::vector<std::string> journal;  // outlives the world: `destroyed` hooks write to it
     World world;
-    std::vector<std::string> journal;
     SceneObject& holder = world.createObject("holder");
     SceneObject& kept = world.createObject("kept", &holder);
     kept.addComponent<test::Recorder>(journal, "kept");

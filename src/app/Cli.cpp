@@ -1,0 +1,78 @@
+#include "app/Cli.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "app/AppContext.h"
+#include "app/Commands.h"
+
+namespace ys::app {
+
+int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CLI::App cli{"Yearshot: a hyper-casual 3D runner. Without a subcommand, plays the game."};
+    cli.set_version_flag("--version", std::string("yearshot ") + YEARSHOT_VERSION);
+    cli.require_subcommand(0, 1);
+    cli.fallthrough();
+
+    CommonOptions common;
+    cli.add_option("--data-dir", common.dataDir, "Folder of the store and remote settings")->type_name("DIR");
+    cli.add_option("--remote-settings", common.remoteSettings, "Remote settings JSON file")->type_name("FILE");
+    cli.add_option("--assets", common.assets, "Assets folder (scenes, templates, settings)")->type_name("DIR");
+    cli.add_option("--seed", common.seed, "Seed of every random draw")->type_name("N");
+
+    PlayOptions play;
+    CLI::App* playCmd = cli.add_subcommand("play", "Play the game");
+    playCmd->add_flag("--headless", play.headless, "Run without a window, at a fixed frame time");
+    playCmd->add_option("--scene", play.scene, "Scene to open (default: the first of the build list)");
+    playCmd->add_option("--seconds", play.seconds, "Stop after this much game time")->check(CLI::PositiveNumber);
+
+    CLI::App* checkCmd = cli.add_subcommand("check", "Validate scenes, templates and settings");
+    std::vector<std::string> checkPaths;
+    checkCmd->add_option("PATH", checkPaths, "Files to check (default: everything under the assets folder)");
+
+    CLI::App* storeCmd = cli.add_subcommand("store", "Inspect or change the persistent store");
+    storeCmd->require_subcommand(1);
+    storeCmd->add_subcommand("dump", "Print every key with its type and value");
+    std::string key;
+    std::string type;
+    std::string value;
+    CLI::App* getCmd = storeCmd->add_subcommand("get", "Print one key's value");
+    getCmd->add_option("KEY", key)->required();
+    CLI::App* setCmd = storeCmd->add_subcommand("set", "Write one key");
+    setCmd->add_option("KEY", key)->required();
+    setCmd->add_option("TYPE", type, "int, float or string")
+        ->required()
+        ->check(CLI::IsMember({"int", "float", "string"}));
+    setCmd->add_option("VALUE", value)->required();
+
+    CLI::App* eventsCmd = cli.add_subcommand("events", "Print the event outbox of the outside services");
+    std::string service;
+    eventsCmd->add_option("--service", service, "Only this service's events");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << cli.help();
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        out << cli.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        out << cli.version() << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        err << "yearshot: " << e.what() << "\nRun with --help for usage.\n";
+        return 2;
+    }
+
+    if (*checkCmd) return runCheck(common, checkPaths, out, err);
+    if (*storeCmd) {
+        if (*getCmd) return runStoreGet(common, key, out, err);
+        if (*setCmd) return runStoreSet(common, key, type, value, out, err);
+        return runStoreDump(common, out);
+    }
+    if (*eventsCmd) return runEvents(common, service, out);
+    return runPlay(common, play, out, err);
+}
+
+}  // namespace ys::app

@@ -1,0 +1,104 @@
+#include "app/Commands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iomanip>
+
+#include "platform/core/Log.h"
+#include "platform/data/EventOutbox.h"
+#include "platform/data/RemoteSettings.h"
+#include "platform/data/Store.h"
+#include "platform/scene/SceneManager.h"
+
+namespace ys::app {
+namespace {
+
+std::unique_ptr<Store> openStore(const CommonOptions& common) {
+    return Store::open(dataDirectory(common) / "store.db");
+}
+
+}  // namespace
+
+int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& out, std::ostream& err) {
+    // Until the window exists every run is headless: a fixed frame time, log lines on stdout.
+    log::ScopedSink toStdout([&out](std::string_view text) { out << text << '\n'; });
+    AppContext app(common);
+    World& world = *app.world;
+    SceneManager& scenes = world.scenes();
+    const std::string scene = !play.scene.empty() ? play.scene
+                              : scenes.buildList().empty() ? std::string()
+                                                           : scenes.buildList().front();
+    if (scene.empty() || !scenes.loadScene(scene)) {
+        err << "yearshot: cannot open scene \"" << scene << "\"\n";
+        return 1;
+    }
+    const double seconds = play.seconds > 0.0 ? play.seconds : 10.0;
+    world.runFor(seconds);
+    world.appQuit();
+    char summary[160];
+    std::snprintf(summary, sizeof summary, "%s: %lld frames, %.2f s of game time", scene.c_str(),
+                  static_cast<long long>(world.frameCount()), static_cast<double>(world.time()));
+    out << summary << '\n';
+    return 0;
+}
+
+int runCheck(const CommonOptions& common, const std::vector<std::string>& paths, std::ostream& out,
+             std::ostream& err) {
+    AppContext app(common);
+    SceneManager& scenes = app.world->scenes();
+    std::vector<std::string> errors;
+    if (paths.empty()) {
+        errors = scenes.checkAll();
+    } else {
+        for (const std::string& path : paths) {
+            std::vector<std::string> found;
+            if (std::filesystem::path(path).filename() == "remote-settings.json")
+                found = RemoteSettings::validate(path);
+            else
+                found = scenes.check(path);
+            errors.insert(errors.end(), found.begin(), found.end());
+        }
+    }
+    for (const std::string& e : errors) err << e << '\n';
+    if (!errors.empty()) return 1;
+    out << "ok\n";
+    return 0;
+}
+
+int runStoreDump(const CommonOptions& common, std::ostream& out) {
+    for (const Store::Entry& e : openStore(common)->all())
+        out << e.key << '\t' << e.type << '\t' << e.value << '\n';
+    return 0;
+}
+
+int runStoreGet(const CommonOptions& common, const std::string& key, std::ostream& out, std::ostream& err) {
+    for (const Store::Entry& e : openStore(common)->all()) {
+        if (e.key != key) continue;
+        out << e.value << '\n';
+        return 0;
+    }
+    err << "yearshot: no key \"" << key << "\" in the store\n";
+    return 1;
+}
+
+int runStoreSet(const CommonOptions& common, const std::string& key, const std::string& type,
+                const std::string& value, std::ostream& out, std::ostream& err) {
+    std::string error;
+    if (!openStore(common)->setFromText(key, type, value, error)) {
+        err << "yearshot: " << error << '\n';
+        return 1;
+    }
+    out << key << '\t' << type << '\t' << value << '\n';
+    return 0;
+}
+
+int runEvents(const CommonOptions& common, const std::string& service, std::ostream& out) {
+    auto store = openStore(common);
+    EventOutbox outbox(*store);
+    const auto events = service.empty() ? outbox.all() : outbox.byService(service);
+    for (const EventOutbox::Event& e : events)
+        out << e.time << '\t' << e.service << '\t' << e.name << '\t' << e.params.dump() << '\n';
+    return 0;
+}
+
+}  // namespace ys::app

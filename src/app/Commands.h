@@ -1,0 +1,26 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/AppContext.h"
+
+namespace ys::app {
+
+struct PlayOptions {
+    bool headless = false;
+    std::string scene;
+    double seconds = 0.0;
+};
+
+int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& out, std::ostream& err);
+int runCheck(const CommonOptions& common, const std::vector<std::string>& paths, std::ostream& out,
+             std::ostream& err);
+int runStoreDump(const CommonOptions& common, std::ostream& out);
+int runStoreGet(const CommonOptions& common, const std::string& key, std::ostream& out, std::ostream& err);
+int runStoreSet(const CommonOptions& common, const std::string& key, const std::string& type,
+                const std::string& value, std::ostream& out, std::ostream& err);
+int runEvents(const CommonOptions& common, const std::string& service, std::ostream& out);
+
+}  // namespace ys::app

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/scene/FieldTable.h"
+#include "platform/scene/References.h"
+#include "platform/tween/EaseNames.h"
+
+namespace ys {
+
+class ComponentRegistry;
+
+namespace app {
+
+/// Turns its object at a steady rate.
+class Spinner : public Component {
+public:
+    Vec3 degreesPerSecond{0.0f, 90.0f, 0.0f};
+
+    static void describe(Fields<Spinner>& f) { f.field("degreesPerSecond", &Spinner::degreesPerSecond); }
+    void everyFrame() override;
+};
+
+/// Pops its object's scale up and back at every interval, from a timed sequence.
+class Pulser : public Component {
+public:
+    float interval = 1.0f;
+    float peakScale = 1.4f;
+    int pulses = 0;
+
+    static void describe(Fields<Pulser>& f) {
+        f.field("interval", &Pulser::interval).field("peakScale", &Pulser::peakScale);
+    }
+    void beforeFirstFrame() override;
+
+private:
+    Sequence pulse();
+};
+
+/// Slides its object along x between -range and +range with an easing, turning round when a
+/// tween completes.
+class Shuttle : public Component {
+public:
+    float range = 3.0f;
+    float duration = 1.5f;
+    Ease easing = Ease::InOutSine;
+
+    static void describe(Fields<Shuttle>& f) {
+        f.field("range", &Shuttle::range).field("duration", &Shuttle::duration).field("easing", &Shuttle::easing);
+    }
+    void beforeFirstFrame() override;
+
+private:
+    void slideTo(float x);
+};
+
+/// Instantiates a template at every interval and destroys each copy after its lifetime.
+class Spawner : public Component {
+public:
+    TemplateRef prefab;
+    float interval = 0.5f;
+    float lifetime = 1.2f;
+    float spread = 2.0f;
+    int spawned = 0;
+
+    static void describe(Fields<Spawner>& f) {
+        f.field("prefab", &Spawner::prefab)
+            .field("interval", &Spawner::interval)
+            .field("lifetime", &Spawner::lifetime)
+            .field("spread", &Spawner::spread);
+    }
+    void beforeFirstFrame() override;
+
+private:
+    Sequence spawnLoop();
+    Sequence expire(SceneObject* copy);
+};
+
+/// Logs what the engine holds once a second: objects, running sequences, live tweens.
+class Reporter : public Component {
+public:
+    float every = 1.0f;
+
+    static void describe(Fields<Reporter>& f) { f.field("every", &Reporter::every); }
+    void beforeFirstFrame() override;
+
+private:
+    Sequence report();
+};
+
+/// Registers the demo's component types.
+void registerDemoComponents(ComponentRegistry& registry);
+
+}  // namespace app
+}  // namespace ys

@@ -1,0 +1,149 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../platform/data/TempDir.h"
+#include "app/Cli.h"
+#include "platform/data/EventOutbox.h"
+#include "platform/data/Store.h"
+
+namespace ys {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Result {
+    int code = 0;
+    std::string out;
+    std::string err;
+};
+
+Result yearshot(std::vector<std::string> args) {
+    args.insert(args.begin(), "yearshot");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = app::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+TEST(Cli, VersionAndHelp) {
+    const Result version = yearshot({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_THAT(version.out, HasSubstr("yearshot " YEARSHOT_VERSION));
+    const Result help = yearshot({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_THAT(help.out, HasSubstr("check"));
+}
+
+TEST(Cli, BadUsageExitsTwoWithAShortMessage) {
+    test::TempDir dir;
+    const std::vector<std::vector<std::string>> cases = {
+        {"frobnicate"},
+        {"--seed", "many"},
+        {"--data-dir", dir.path().string(), "store", "set", "Coin", "bool", "1"},
+        {"--data-dir", dir.path().string(), "store", "get"},
+        {"--data-dir", dir.path().string(), "store"},
+    };
+    for (const auto& args : cases) {
+        const Result r = yearshot(args);
+        EXPECT_EQ(r.code, 2) << args.front();
+        EXPECT_THAT(r.err, HasSubstr("--help")) << args.front();
+    }
+}
+
+TEST(Cli, StoreSetGetAndDump) {
+    test::TempDir dir;
+    const std::string data = dir.path().string();
+    EXPECT_EQ(yearshot({"--data-dir", data, "store", "set", "Coin", "int", "250"}).code, 0);
+    EXPECT_EQ(yearshot({"--data-dir", data, "store", "set", "LootMultiplier", "float", "1.1"}).code, 0);
+    EXPECT_EQ(yearshot({"--data-dir", data, "store", "set", "yuklenenLevel", "string", "Level3"}).code, 0);
+
+    EXPECT_EQ(yearshot({"--data-dir", data, "store", "get", "Coin"}).out, "250\n");
+    const Result dump = yearshot({"--data-dir", data, "store", "dump"});
+    EXPECT_EQ(dump.code, 0);
+    EXPECT_THAT(lines(dump.out), ::testing::UnorderedElementsAre("Coin\tint\t250", "LootMultiplier\tfloat\t1.1",
+                                                                 "yuklenenLevel\tstring\tLevel3"));
+
+    const Result missing = yearshot({"--data-dir", data, "store", "get", "Nothing"});
+    EXPECT_EQ(missing.code, 1);
+    const Result bad = yearshot({"--data-dir", data, "store", "set", "Coin", "int", "lots"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_FALSE(bad.err.empty());
+    EXPECT_EQ(yearshot({"--data-dir", data, "store", "get", "Coin"}).out, "250\n") << "a refused write changes nothing";
+}
+
+TEST(Cli, EventsListsTheOutboxOldestFirst) {
+    test::TempDir dir;
+    {
+        auto store = Store::open(dir.path() / "store.db");
+        EventOutbox outbox(*store);
+        outbox.record("analytics", "levelStarted", {{"level", 1}});
+        outbox.record("attribution", "trackEvent", {{"token", "abc123"}});
+    }
+    const Result all = yearshot({"--data-dir", dir.path().string(), "events"});
+    ASSERT_EQ(all.code, 0);
+    const auto rows = lines(all.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_THAT(rows[0], HasSubstr("analytics\tlevelStarted\t{\"level\":1}"));
+    EXPECT_THAT(rows[1], HasSubstr("attribution\ttrackEvent"));
+    const Result one = yearshot({"--data-dir", dir.path().string(), "events", "--service", "attribution"});
+    EXPECT_EQ(lines(one.out).size(), 1u);
+}
+
+TEST(Cli, CheckReportsEveryErrorWithFileAndPointer) {
+    test::TempDir dir;
+    const std::string file = YEARSHOT_FIXTURES "/cli/Broken.json";
+    const Result r = yearshot({"--data-dir", dir.path().string(), "check", file});
+    EXPECT_EQ(r.code, 1);
+    const auto errors = lines(r.err);
+    ASSERT_EQ(errors.size(), 4u) << r.err;
+    EXPECT_THAT(errors[0], HasSubstr(file + ":/objects/0/components/0/type"));
+    EXPECT_THAT(errors[0], HasSubstr("Blaster"));
+    EXPECT_THAT(errors[1], HasSubstr(file + ":/objects/0/components/1/speedy"));
+    EXPECT_THAT(errors[2], HasSubstr(file + ":/objects/0/components/2/interval"));
+    EXPECT_THAT(errors[2], HasSubstr("\"two\""));
+    EXPECT_THAT(errors[3], HasSubstr(file + ":/objects/0/components/3/prefab"));
+    EXPECT_THAT(errors[3], HasSubstr("NoSuchTemplate"));
+}
+
+TEST(Cli, ShippedAssetsPassTheCheck) {
+    test::TempDir dir;
+    const Result r = yearshot({"--data-dir", dir.path().string(), "check"});
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST(Cli, HeadlessPlayRunsTheDemoAndSaysWhatItDid) {
+    test::TempDir dir;
+    const Result r =
+        yearshot({"--data-dir", dir.path().string(), "--seed", "7", "play", "--headless", "--seconds", "2"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("pulse 1"));
+    EXPECT_THAT(r.out, HasSubstr("spawned"));
+    EXPECT_THAT(r.out, HasSubstr("Demo: 120 frames"));
+    EXPECT_EQ(r.out, yearshot({"--data-dir", dir.path().string(), "--seed", "7", "play", "--headless", "--seconds",
+                               "2"})
+                         .out)
+        << "the same seed plays the same run";
+}
+
+TEST(Cli, PlayRefusesAnUnknownScene) {
+    test::TempDir dir;
+    const Result r = yearshot({"--data-dir", dir.path().string(), "play", "--headless", "--scene", "Nowhere"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("Nowhere"));
+}
+
+}  // namespace
+}  // namespace ys
