@@ -1,0 +1,169 @@
+#include "platform/data/RemoteSettings.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "platform/core/Log.h"
+
+namespace ys {
+namespace {
+
+using Json = nlohmann::json;
+
+/// The contents of a file, or the reason it could not be read.
+struct FileText {
+    std::optional<std::string> text;
+    bool missing = false;
+    std::string problem;
+};
+
+FileText readFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !ec) return {std::nullopt, true, "no such file"};
+    std::ifstream in(file, std::ios::binary);
+    std::string text;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    if (!in.eof() || in.bad()) return {std::nullopt, false, "cannot read it"};
+    return {std::move(text), false, {}};
+}
+
+/// "a string (\"fast\")": enough for a developer to find the value in the file.
+std::string describe(const Json& value) {
+    if (value.is_null()) return "null";
+    constexpr std::size_t kShown = 60;
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > kShown) text = text.substr(0, kShown) + "...";
+    const std::string_view type = value.type_name();
+    const bool vowel = type.find_first_of("aeiou") == 0;
+    return std::string(vowel ? "an " : "a ") + std::string(type) + " (" + text + ")";
+}
+
+/// Parses `text` into a JSON object; on failure returns the reason.
+std::optional<std::string> parseObject(std::string_view text, Json& root) {
+    try {
+        root = Json::parse(text);
+    } catch (const Json::parse_error& error) {
+        return std::string("not valid JSON (") + error.what() + ")";
+    }
+    if (!root.is_object()) {
+        return "the root must be an object of key to value, but it is " + describe(root);
+    }
+    return std::nullopt;
+}
+
+bool fitsInt(const Json& value) {
+    // Checked first: is_number_integer() is also true for unsigned numbers.
+    if (value.is_number_unsigned()) return std::in_range<int>(value.get<std::uint64_t>());
+    if (value.is_number_integer()) return std::in_range<int>(value.get<std::int64_t>());
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        return std::trunc(number) == number && number >= std::numeric_limits<int>::min() &&
+               number <= std::numeric_limits<int>::max();
+    }
+    return false;
+}
+
+bool fitsFloat(const Json& value) {
+    return value.is_number() && std::abs(value.get<double>()) <= std::numeric_limits<float>::max();
+}
+
+bool isBool(const Json& value) {
+    return value.is_boolean();
+}
+bool isString(const Json& value) {
+    return value.is_string();
+}
+
+}  // namespace
+
+RemoteSettings::RemoteSettings() : RemoteSettings(Values{}, "no remote settings") {}
+
+RemoteSettings::RemoteSettings(Values values, std::string sourceName)
+    : values_(std::move(values)),
+      sourceName_(std::move(sourceName)),
+      reported_(std::make_shared<std::set<std::string, std::less<>>>()) {}
+
+RemoteSettings RemoteSettings::fromFile(const std::filesystem::path& file) {
+    const std::string name = "\"" + file.string() + "\"";
+    FileText contents = readFile(file);
+    if (contents.missing) {
+        log::line("RemoteSettings: no file at " + name +
+                  " (normal on a first start); using built-in defaults");
+        return {};
+    }
+    if (!contents.text) {
+        log::line("RemoteSettings: " + name + ": " + contents.problem + "; using built-in defaults");
+        return {};
+    }
+    return fromJsonText(*contents.text, name);
+}
+
+RemoteSettings RemoteSettings::fromJsonText(std::string_view text, std::string_view sourceName) {
+    Json root;
+    if (const auto problem = parseObject(text, root)) {
+        log::line("RemoteSettings: " + std::string(sourceName) + ": " + *problem +
+                  "; using built-in defaults");
+        return {};
+    }
+    Values values;
+    for (auto& [key, value] : root.items()) values.emplace(key, std::move(value));
+    return {std::move(values), std::string(sourceName)};
+}
+
+const nlohmann::json* RemoteSettings::find(std::string_view key, std::string_view expected,
+                                           bool (*accepts)(const nlohmann::json&)) const {
+    const auto found = values_.find(key);
+    if (found == values_.end()) return nullptr;
+    if (accepts(found->second)) return &found->second;
+    if (reported_->insert(std::string(key)).second) {
+        log::line("RemoteSettings: " + sourceName_ + ": \"" + std::string(key) + "\" should be " +
+                  std::string(expected) + " but is " + describe(found->second) +
+                  "; using the built-in default");
+    }
+    return nullptr;
+}
+
+int RemoteSettings::getInt(std::string_view key, int defaultValue) const {
+    const Json* value = find(key, "an int", fitsInt);
+    // An integral float such as 3.0 converts exactly; fitsInt has checked the range.
+    return value ? static_cast<int>(value->get<double>()) : defaultValue;
+}
+
+float RemoteSettings::getFloat(std::string_view key, float defaultValue) const {
+    const Json* value = find(key, "a float", fitsFloat);
+    return value ? value->get<float>() : defaultValue;
+}
+
+bool RemoteSettings::getBool(std::string_view key, bool defaultValue) const {
+    const Json* value = find(key, "a bool", isBool);
+    return value ? value->get<bool>() : defaultValue;
+}
+
+std::string RemoteSettings::getString(std::string_view key, std::string defaultValue) const {
+    const Json* value = find(key, "a string", isString);
+    return value ? value->get<std::string>() : std::move(defaultValue);
+}
+
+std::vector<std::string> RemoteSettings::validate(const std::filesystem::path& file) {
+    const std::string name = "\"" + file.string() + "\"";
+    const FileText contents = readFile(file);
+    if (!contents.text) return {name + ": " + contents.problem};
+    Json root;
+    if (const auto problem = parseObject(*contents.text, root)) return {name + ": " + *problem};
+    std::vector<std::string> problems;
+    for (const auto& [key, value] : root.items()) {
+        if (value.is_structured() || value.is_null()) {
+            problems.push_back(name + ": \"" + key + "\" is " + describe(value) +
+                               "; values must be numbers, booleans or strings");
+        }
+    }
+    return problems;
+}
+
+}  // namespace ys

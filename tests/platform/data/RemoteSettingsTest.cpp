@@ -1,0 +1,162 @@
+#include "platform/data/RemoteSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "platform/core/Log.h"
+
+namespace ys {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+
+TEST(RemoteSettings, ReadsEachTypeFromAFlatObject) {
+    TempDir dir;
+    writeFile(dir / "remote-settings.json",
+              R"({"ForwardSpeed": 4.5, "Lives": 3, "BannerOn": false, "LevelIndex": "{\"order\": [2, 1]}"})");
+    log::Capture capture;
+    const auto settings = RemoteSettings::fromFile(dir / "remote-settings.json");
+    EXPECT_EQ(settings.getFloat("ForwardSpeed", 1.0f), 4.5f);
+    EXPECT_EQ(settings.getInt("Lives", 1), 3);
+    EXPECT_EQ(settings.getBool("BannerOn", true), false);
+    EXPECT_EQ(settings.getString("LevelIndex", ""), R"({"order": [2, 1]})");
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST(RemoteSettings, AbsentKeysGiveTheDefaultSilently) {
+    log::Capture capture;
+    const auto settings = RemoteSettings::fromJsonText(R"({"Other": 1})");
+    EXPECT_EQ(settings.getInt("Missing", 7), 7);
+    EXPECT_EQ(settings.getFloat("Missing", 2.5f), 2.5f);
+    EXPECT_EQ(settings.getBool("Missing", true), true);
+    EXPECT_EQ(settings.getString("Missing", "fallback"), "fallback");
+    EXPECT_EQ(RemoteSettings().getInt("Other", 7), 7);
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST(RemoteSettings, AWrongTypeFallsBackForThatKeyOnlyAndIsLoggedOnce) {
+    log::Capture capture;
+    const auto settings =
+        RemoteSettings::fromJsonText(R"({"ForwardSpeed": "fast", "Lives": 3, "BannerOn": true})");
+    for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_EQ(settings.getFloat("ForwardSpeed", 4.0f), 4.0f);
+        EXPECT_EQ(settings.getInt("Lives", 1), 3);
+        EXPECT_EQ(settings.getBool("BannerOn", false), true);
+    }
+    const auto copy = settings;
+    EXPECT_EQ(copy.getFloat("ForwardSpeed", 4.0f), 4.0f);
+
+    ASSERT_EQ(capture.lines().size(), 1u);
+    const std::string line = capture.lines()[0];
+    for (const char* fragment : {"ForwardSpeed", "a float", "a string"}) {
+        EXPECT_NE(line.find(fragment), std::string::npos) << fragment << " missing from: " << line;
+    }
+}
+
+TEST(RemoteSettings, EachReadAcceptsOnlyItsOwnKindOfValue) {
+    struct Case {
+        const char* json;
+        int asInt;
+        float asFloat;
+        bool asBool;
+        const char* asString;
+    };
+    // Defaults below are int -1, float -1.5, bool true, string "default".
+    const Case cases[] = {
+        {"3", 3, 3.0f, true, "default"},
+        {"3.0", 3, 3.0f, true, "default"},
+        {"-2147483648", std::numeric_limits<int>::min(), -2147483648.0f, true, "default"},
+        {"2147483647.0", std::numeric_limits<int>::max(), 2147483647.0f, true, "default"},
+        {"2147483648", -1, 2147483648.0f, true, "default"},
+        {"-2147483649.0", -1, -2147483649.0f, true, "default"},
+        {"18446744073709551615", -1, 18446744073709551615.0f, true, "default"},
+        {"3.5", -1, 3.5f, true, "default"},
+        {"1e300", -1, -1.5f, true, "default"},
+        {"false", -1, -1.5f, false, "default"},
+        {"0", 0, 0.0f, true, "default"},
+        {R"("7")", -1, -1.5f, true, "7"},
+        {R"("true")", -1, -1.5f, true, "true"},
+        {"null", -1, -1.5f, true, "default"},
+        {"[1]", -1, -1.5f, true, "default"},
+        {R"({"a": 1})", -1, -1.5f, true, "default"},
+    };
+    log::Capture capture;
+    for (const Case& c : cases) {
+        const auto settings = RemoteSettings::fromJsonText(std::string(R"({"Key": )") + c.json + "}");
+        EXPECT_EQ(settings.getInt("Key", -1), c.asInt) << c.json;
+        EXPECT_EQ(settings.getFloat("Key", -1.5f), c.asFloat) << c.json;
+        EXPECT_EQ(settings.getBool("Key", true), c.asBool) << c.json;
+        EXPECT_EQ(settings.getString("Key", "default"), c.asString) << c.json;
+    }
+}
+
+TEST(RemoteSettings, MissingFileIsAPlainLineAndAllDefaults) {
+    TempDir dir;
+    log::Capture capture;
+    const auto settings = RemoteSettings::fromFile(dir / "remote-settings.json");
+    EXPECT_EQ(settings.getInt("Lives", 3), 3);
+    EXPECT_EQ(settings.getString("Name", "x"), "x");
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.countContaining((dir / "remote-settings.json").string()), 1);
+    EXPECT_EQ(capture.countContaining("first start"), 1);
+}
+
+TEST(RemoteSettings, UnusableFileGivesDefaultsAndOneLineWithTheReason) {
+    struct Case {
+        const char* contents;
+        const char* reasonFragment;
+    };
+    const Case cases[] = {
+        {R"({"Lives": 5,})", "parse error"},
+        {"", "parse error"},
+        {R"([{"Lives": 5}])", "an array"},
+        {"5", "a number"},
+    };
+    TempDir dir;
+    const auto file = dir / "remote-settings.json";
+    for (const Case& c : cases) {
+        writeFile(file, c.contents);
+        log::Capture capture;
+        const auto settings = RemoteSettings::fromFile(file);
+        EXPECT_EQ(settings.getInt("Lives", 3), 3) << c.contents;
+        ASSERT_EQ(capture.lines().size(), 1u) << c.contents;
+        const std::string line = capture.lines()[0];
+        EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+        EXPECT_NE(line.find(c.reasonFragment), std::string::npos) << line;
+    }
+}
+
+TEST(RemoteSettings, ValidateNamesEveryProblem) {
+    struct Case {
+        const char* contents;  // null: no file at all
+        std::vector<std::string> fragments;
+    };
+    const std::vector<Case> cases = {
+        {R"({"A": 1, "B": 2.5, "C": true, "D": "text"})", {}},
+        {nullptr, {"no such file"}},
+        {R"({"A": 1)", {"not valid JSON"}},
+        {"[]", {"an array"}},
+        {R"({"A": {"x": 1}, "B": [1], "C": null, "D": 4})",
+         {"\"A\" is an object", "\"B\" is an array", "\"C\" is null"}},
+    };
+    TempDir dir;
+    const auto file = dir / "remote-settings.json";
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        if (c.contents) writeFile(file, c.contents);
+        const auto problems = RemoteSettings::validate(file);
+        ASSERT_EQ(problems.size(), c.fragments.size()) << (c.contents ? c.contents : "(no file)");
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            EXPECT_NE(problems[i].find(c.fragments[i]), std::string::npos) << problems[i];
+            EXPECT_NE(problems[i].find(file.string()), std::string::npos) << problems[i];
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ys
