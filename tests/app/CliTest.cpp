@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/TempDir.h"
+#include "support/TempDir.h"
 #include "app/Cli.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/data/Store.h"
