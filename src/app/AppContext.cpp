@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "app/demo/DemoComponents.h"
-#include "platform/PlatformComponents.h"
 #include "game/GameComponents.h"
+#include "platform/PlatformComponents.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
 #include "platform/scene/SceneManager.h"
@@ -29,15 +29,17 @@ void registerAllComponents(ComponentRegistry& registry) {
 
 AppContext::AppContext(const CommonOptions& options) {
     const std::uint64_t seed =
-        options.seed ? *options.seed
-                     : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        options.seed
+            ? *options.seed
+            : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     world = std::make_unique<World>(seed);
     registerAllComponents(registry);
     world->setRegistry(registry);
     const std::filesystem::path data = dataDirectory(options);
     world->setStore(Store::open(data / "store.db"));
-    const std::filesystem::path remote =
-        options.remoteSettings.empty() ? data / "remote-settings.json" : std::filesystem::path(options.remoteSettings);
+    const std::filesystem::path remote = options.remoteSettings.empty()
+                                             ? data / "remote-settings.json"
+                                             : std::filesystem::path(options.remoteSettings);
     world->setRemoteSettings(std::make_unique<RemoteSettings>(RemoteSettings::fromFile(remote)));
     if (!options.assets.empty()) world->scenes().setAssetsRoot(options.assets);
 }

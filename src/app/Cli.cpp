@@ -16,15 +16,18 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
     CommonOptions common;
     cli.add_option("--data-dir", common.dataDir, "Folder of the store and remote settings")->type_name("DIR");
-    cli.add_option("--remote-settings", common.remoteSettings, "Remote settings JSON file")->type_name("FILE");
-    cli.add_option("--assets", common.assets, "Assets folder (scenes, templates, settings)")->type_name("DIR");
+    cli.add_option("--remote-settings", common.remoteSettings, "Remote settings JSON file")
+        ->type_name("FILE");
+    cli.add_option("--assets", common.assets, "Assets folder (scenes, templates, settings)")
+        ->type_name("DIR");
     cli.add_option("--seed", common.seed, "Seed of every random draw")->type_name("N");
 
     PlayOptions play;
     CLI::App* playCmd = cli.add_subcommand("play", "Play the game");
     playCmd->add_flag("--headless", play.headless, "Run without a window, at a fixed frame time");
     playCmd->add_option("--scene", play.scene, "Scene to open (default: the first of the build list)");
-    playCmd->add_option("--seconds", play.seconds, "Stop after this much game time")->check(CLI::PositiveNumber);
+    playCmd->add_option("--seconds", play.seconds, "Stop after this much game time")
+        ->check(CLI::PositiveNumber);
 
     CLI::App* checkCmd = cli.add_subcommand("check", "Validate scenes, templates and settings");
     std::vector<std::string> checkPaths;

@@ -25,7 +25,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& 
     AppContext app(common);
     World& world = *app.world;
     SceneManager& scenes = world.scenes();
-    const std::string scene = !play.scene.empty() ? play.scene
+    const std::string scene = !play.scene.empty()          ? play.scene
                               : scenes.buildList().empty() ? std::string()
                                                            : scenes.buildList().front();
     if (scene.empty() || !scenes.loadScene(scene)) {

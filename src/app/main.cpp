@@ -2,4 +2,6 @@
 
 #include "app/Cli.h"
 
-int main(int argc, char** argv) { return ys::app::runCli(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+    return ys::app::runCli(argc, argv, std::cout, std::cerr);
+}

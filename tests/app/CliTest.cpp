@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "app/Cli.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/data/Store.h"
+#include "support/TempDir.h"
 
 namespace ys {
 namespace {
@@ -73,15 +73,17 @@ TEST(Cli, StoreSetGetAndDump) {
     EXPECT_EQ(yearshot({"--data-dir", data, "store", "get", "Coin"}).out, "250\n");
     const Result dump = yearshot({"--data-dir", data, "store", "dump"});
     EXPECT_EQ(dump.code, 0);
-    EXPECT_THAT(lines(dump.out), ::testing::UnorderedElementsAre("Coin\tint\t250", "LootMultiplier\tfloat\t1.1",
-                                                                 "yuklenenLevel\tstring\tLevel3"));
+    EXPECT_THAT(lines(dump.out),
+                ::testing::UnorderedElementsAre("Coin\tint\t250", "LootMultiplier\tfloat\t1.1",
+                                                "yuklenenLevel\tstring\tLevel3"));
 
     const Result missing = yearshot({"--data-dir", data, "store", "get", "Nothing"});
     EXPECT_EQ(missing.code, 1);
     const Result bad = yearshot({"--data-dir", data, "store", "set", "Coin", "int", "lots"});
     EXPECT_EQ(bad.code, 1);
     EXPECT_FALSE(bad.err.empty());
-    EXPECT_EQ(yearshot({"--data-dir", data, "store", "get", "Coin"}).out, "250\n") << "a refused write changes nothing";
+    EXPECT_EQ(yearshot({"--data-dir", data, "store", "get", "Coin"}).out, "250\n")
+        << "a refused write changes nothing";
 }
 
 TEST(Cli, EventsListsTheOutboxOldestFirst) {
@@ -132,15 +134,16 @@ TEST(Cli, HeadlessPlayRunsTheDemoAndSaysWhatItDid) {
     EXPECT_THAT(r.out, HasSubstr("pulse 1"));
     EXPECT_THAT(r.out, HasSubstr("spawned"));
     EXPECT_THAT(r.out, HasSubstr("Demo: 120 frames"));
-    EXPECT_EQ(r.out, yearshot({"--data-dir", dir.path().string(), "--seed", "7", "play", "--headless", "--seconds",
-                               "2"})
+    EXPECT_EQ(r.out, yearshot({"--data-dir", dir.path().string(), "--seed", "7", "play", "--headless",
+                               "--seconds", "2"})
                          .out)
         << "the same seed plays the same run";
 }
 
 TEST(Cli, PlayRefusesAnUnknownScene) {
     test::TempDir dir;
-    const Result r = yearshot({"--data-dir", dir.path().string(), "play", "--headless", "--scene", "Nowhere"});
+    const Result r =
+        yearshot({"--data-dir", dir.path().string(), "play", "--headless", "--scene", "Nowhere"});
     EXPECT_EQ(r.code, 1);
     EXPECT_THAT(r.err, HasSubstr("Nowhere"));
 }

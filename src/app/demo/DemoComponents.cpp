@@ -22,7 +22,9 @@ void Spinner::everyFrame() {
     transform().setLocalRotation(transform().localRotation() * step);
 }
 
-void Pulser::beforeFirstFrame() { startSequence(pulse()); }
+void Pulser::beforeFirstFrame() {
+    startSequence(pulse());
+}
 
 Sequence Pulser::pulse() {
     for (;;) {
@@ -37,7 +39,9 @@ Sequence Pulser::pulse() {
     }
 }
 
-void Shuttle::beforeFirstFrame() { slideTo(range); }
+void Shuttle::beforeFirstFrame() {
+    slideTo(range);
+}
 
 void Shuttle::slideTo(float x) {
     world().tweens().moveX(transform(), x, duration).ease(easing).onComplete([this, x] {
@@ -46,7 +50,9 @@ void Shuttle::slideTo(float x) {
     });
 }
 
-void Spawner::beforeFirstFrame() { startSequence(spawnLoop()); }
+void Spawner::beforeFirstFrame() {
+    startSequence(spawnLoop());
+}
 
 Sequence Spawner::spawnLoop() {
     for (;;) {
@@ -69,7 +75,9 @@ Sequence Spawner::expire(SceneObject* copy) {
     world().destroy(*copy);
 }
 
-void Reporter::beforeFirstFrame() { startSequence(report()); }
+void Reporter::beforeFirstFrame() {
+    startSequence(report());
+}
 
 Sequence Reporter::report() {
     for (;;) {

@@ -16,7 +16,7 @@ namespace app {
 
 /// Turns its object at a steady rate.
 class Spinner : public Component {
-public:
+  public:
     Vec3 degreesPerSecond{0.0f, 90.0f, 0.0f};
 
     static void describe(Fields<Spinner>& f) { f.field("degreesPerSecond", &Spinner::degreesPerSecond); }
@@ -25,7 +25,7 @@ public:
 
 /// Pops its object's scale up and back at every interval, from a timed sequence.
 class Pulser : public Component {
-public:
+  public:
     float interval = 1.0f;
     float peakScale = 1.4f;
     int pulses = 0;
@@ -35,30 +35,32 @@ public:
     }
     void beforeFirstFrame() override;
 
-private:
+  private:
     Sequence pulse();
 };
 
 /// Slides its object along x between -range and +range with an easing, turning round when a
 /// tween completes.
 class Shuttle : public Component {
-public:
+  public:
     float range = 3.0f;
     float duration = 1.5f;
     Ease easing = Ease::InOutSine;
 
     static void describe(Fields<Shuttle>& f) {
-        f.field("range", &Shuttle::range).field("duration", &Shuttle::duration).field("easing", &Shuttle::easing);
+        f.field("range", &Shuttle::range)
+            .field("duration", &Shuttle::duration)
+            .field("easing", &Shuttle::easing);
     }
     void beforeFirstFrame() override;
 
-private:
+  private:
     void slideTo(float x);
 };
 
 /// Instantiates a template at every interval and destroys each copy after its lifetime.
 class Spawner : public Component {
-public:
+  public:
     TemplateRef prefab;
     float interval = 0.5f;
     float lifetime = 1.2f;
@@ -73,20 +75,20 @@ public:
     }
     void beforeFirstFrame() override;
 
-private:
+  private:
     Sequence spawnLoop();
     Sequence expire(SceneObject* copy);
 };
 
 /// Logs what the engine holds once a second: objects, running sequences, live tweens.
 class Reporter : public Component {
-public:
+  public:
     float every = 1.0f;
 
     static void describe(Fields<Reporter>& f) { f.field("every", &Reporter::every); }
     void beforeFirstFrame() override;
 
-private:
+  private:
     Sequence report();
 };
 

@@ -15,7 +15,7 @@ class World;
 /// frame (doc/frame_order.md); each hook runs only while the object is active in the hierarchy,
 /// and all but `created` and `destroyed` only while the component is enabled.
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component() = default;
     Component(const Component&) = delete;
@@ -58,7 +58,7 @@ public:
     /// When the object is destroyed, if `created` ran.
     virtual void destroyed() {}
 
-private:
+  private:
     friend class SceneObject;
     friend class World;
 

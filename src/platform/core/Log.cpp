@@ -68,9 +68,9 @@ int Capture::count(std::string_view text) const {
 
 int Capture::countContaining(std::string_view fragment) const {
     std::lock_guard lock(shared_->mutex);
-    return static_cast<int>(std::count_if(shared_->lines.begin(), shared_->lines.end(), [&](const std::string& l) {
-        return l.find(fragment) != std::string::npos;
-    }));
+    return static_cast<int>(
+        std::count_if(shared_->lines.begin(), shared_->lines.end(),
+                      [&](const std::string& l) { return l.find(fragment) != std::string::npos; }));
 }
 
 void Capture::clear() {

@@ -20,20 +20,20 @@ using Sink = std::function<void(std::string_view)>;
 
 /// Installs a sink for its lifetime.
 class ScopedSink {
-public:
+  public:
     explicit ScopedSink(Sink sink);
     ~ScopedSink();
     ScopedSink(const ScopedSink&) = delete;
     ScopedSink& operator=(const ScopedSink&) = delete;
 
-private:
+  private:
     std::size_t id_;
 };
 
 /// Collects the lines written while it lives, so a test can assert on them line by line.
 /// Nothing reaches stderr while a capture is installed.
 class Capture {
-public:
+  public:
     Capture();
     [[nodiscard]] std::vector<std::string> lines() const;
     /// Number of captured lines equal to `text`.
@@ -42,7 +42,7 @@ public:
     [[nodiscard]] int countContaining(std::string_view fragment) const;
     void clear();
 
-private:
+  private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
     ScopedSink sink_;

@@ -11,7 +11,9 @@ SceneObject::SceneObject(World& world, std::string name)
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void SceneObject::setLayer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+}
 
 bool SceneObject::activeInHierarchy() const {
     for (const SceneObject* o = this; o != nullptr; o = o->parent_)

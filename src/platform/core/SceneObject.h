@@ -21,7 +21,7 @@ enum class Inactive { Skip, Include };
 /// A node of the scene graph: name, tag, layer, active flag, ordered children and components.
 /// Objects are created and owned by the World (roots) or by their parent (children).
 class SceneObject {
-public:
+  public:
     SceneObject(World& world, std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -103,7 +103,7 @@ public:
     template <class T>
     [[nodiscard]] T* getComponentInParent(Inactive inactive = Inactive::Skip) const;
 
-private:
+  private:
     friend class World;
 
     void runCreatedHooks();

@@ -10,7 +10,7 @@ class World;
 /// An engine subsystem with a place in the frame (input, physics, rendering). The World calls
 /// each stage in the fixed frame order of doc/frame_order.md, systems in the order added.
 class System {
-public:
+  public:
     System() = default;
     virtual ~System() = default;
     System(const System&) = delete;

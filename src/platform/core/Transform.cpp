@@ -39,7 +39,8 @@ Quat Transform::rotation() const {
 
 void Transform::setRotation(const Quat& world) {
     const Transform* p = parent();
-    localRotation_ = p != nullptr ? glm::normalize(glm::inverse(p->rotation()) * world) : glm::normalize(world);
+    localRotation_ =
+        p != nullptr ? glm::normalize(glm::inverse(p->rotation()) * world) : glm::normalize(world);
 }
 
 Vec3 Transform::lossyScale() const {
@@ -47,7 +48,9 @@ Vec3 Transform::lossyScale() const {
     return p != nullptr ? p->lossyScale() * localScale_ : localScale_;
 }
 
-Vec3 Transform::transformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1.0f)); }
+Vec3 Transform::transformPoint(const Vec3& local) const {
+    return Vec3(localToWorld() * Vec4(local, 1.0f));
+}
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
     return Vec3(worldToLocal() * Vec4(world, 1.0f));

@@ -9,7 +9,7 @@ class SceneObject;
 /// Position, rotation and scale of a scene object relative to its parent; world values are
 /// derived through the parent chain on every read, so they are never stale.
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -46,7 +46,7 @@ public:
     [[nodiscard]] Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
     [[nodiscard]] Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
-private:
+  private:
     SceneObject* owner_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -112,7 +112,8 @@ void World::freeObject(std::unique_ptr<SceneObject>& owner) {
         for (const auto& s : systems_) s->objectDestroyed(o);
     });
     auto& siblings = siblingsOf(*object);
-    auto it = std::find_if(siblings.begin(), siblings.end(), [object](const auto& p) { return p.get() == object; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [object](const auto& p) { return p.get() == object; });
     if (it == siblings.end()) return;
     std::unique_ptr<SceneObject> doomed = std::move(*it);
     siblings.erase(it);

@@ -25,7 +25,7 @@ class Store;
 /// Everything a running game has: the scene graph, the frame loop with its clock, timed
 /// sequences, tweens, random numbers, the data services, and the engine subsystems.
 class World {
-public:
+  public:
     explicit World(std::uint64_t seed = 1);
     ~World();
     World(const World&) = delete;
@@ -135,7 +135,7 @@ public:
         return it != services_.end() ? static_cast<T*>(it->second) : nullptr;
     }
 
-private:
+  private:
     friend class SceneObject;
 
     void objectDeactivated(SceneObject& object);

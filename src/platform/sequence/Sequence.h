@@ -34,7 +34,7 @@ struct SequenceHandle {
 /// resumes this one when it ends. Make sequences member functions or free functions taking
 /// their inputs by value: a capturing lambda would leave its captures behind.
 class Sequence {
-public:
+  public:
     struct promise_type {
         SequenceRun* run = nullptr;
         /// The sequence that awaits this one, when nested.
@@ -76,7 +76,7 @@ public:
 
     [[nodiscard]] bool valid() const { return static_cast<bool>(handle_); }
 
-private:
+  private:
     friend class Sequencer;
     explicit Sequence(Handle h) : handle_(h) {}
     Handle release() { return std::exchange(handle_, {}); }
@@ -100,8 +100,14 @@ struct WaitUntil {
     void await_resume() const noexcept {}
 };
 
-inline WaitTicks seconds(double s) { return WaitTicks{s > 0.0 ? ticksFromSeconds(s) : 0}; }
-inline WaitTicks nextFrame() { return WaitTicks{0}; }
-inline WaitUntil waitUntil(std::function<bool()> condition) { return WaitUntil{std::move(condition)}; }
+inline WaitTicks seconds(double s) {
+    return WaitTicks{s > 0.0 ? ticksFromSeconds(s) : 0};
+}
+inline WaitTicks nextFrame() {
+    return WaitTicks{0};
+}
+inline WaitUntil waitUntil(std::function<bool()> condition) {
+    return WaitUntil{std::move(condition)};
+}
 
 }  // namespace ys

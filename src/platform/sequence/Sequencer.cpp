@@ -13,7 +13,7 @@ namespace {
 
 /// Recycles coroutine frames by size class. Sequences run on the main thread only.
 class FramePool {
-public:
+  public:
     static constexpr std::size_t kGranule = 64;
     static constexpr std::size_t kClasses = 32;  // frames up to 2 KiB are recycled
 
@@ -47,7 +47,7 @@ public:
             for (void* block : list) ::operator delete(block);
     }
 
-private:
+  private:
     static std::size_t sizeClass(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
     std::array<std::vector<void*>, kClasses> free_;
 };
@@ -61,7 +61,9 @@ FramePool& framePool() {
 
 // ---- Sequence ---------------------------------------------------------------------------------
 
-void* Sequence::promise_type::operator new(std::size_t size) { return framePool().allocate(size); }
+void* Sequence::promise_type::operator new(std::size_t size) {
+    return framePool().allocate(size);
+}
 
 void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
     framePool().release(frame, size);

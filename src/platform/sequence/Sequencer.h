@@ -34,7 +34,7 @@ struct SequenceRun {
 
 /// Runs the timed sequences of a World: resumes those whose wait is over, once per frame.
 class Sequencer {
-public:
+  public:
     explicit Sequencer(const FrameClock& clock) : clock_(&clock) {}
     ~Sequencer();
     Sequencer(const Sequencer&) = delete;
@@ -52,7 +52,7 @@ public:
     [[nodiscard]] std::size_t runningCount() const;
     [[nodiscard]] const FrameClock& clock() const { return *clock_; }
 
-private:
+  private:
     SequenceRun* find(SequenceHandle handle) const;
     void resume(SequenceRun& run);
     void end(SequenceRun& run);

@@ -30,8 +30,8 @@ TEST(Lifecycle, EveryComponentStartsBeforeAnyUpdates) {
     world.createObject("b").addComponent<Recorder>(journal, "b");
     journal.clear();
     world.runFrame();
-    EXPECT_THAT(journal, ElementsAre("a:beforeFirstFrame", "b:beforeFirstFrame", "a:everyFrame", "b:everyFrame",
-                                     "a:afterFrame", "b:afterFrame"));
+    EXPECT_THAT(journal, ElementsAre("a:beforeFirstFrame", "b:beforeFirstFrame", "a:everyFrame",
+                                     "b:everyFrame", "a:afterFrame", "b:afterFrame"));
 }
 
 TEST(Lifecycle, DisabledComponentIsCreatedButNotUpdated) {
@@ -91,9 +91,9 @@ TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
     killer.target = &victim;
     world.runFrame();
     EXPECT_TRUE(killer.alivePointerSeen);
-    EXPECT_THAT(journal, ElementsAre("victim:everyFrame", "child:everyFrame", "victim:afterFrame",
-                                     "child:afterFrame", "victim:everyFrame", "child:everyFrame",
-                                     "victim:destroyed", "child:destroyed"));
+    EXPECT_THAT(journal,
+                ElementsAre("victim:everyFrame", "child:everyFrame", "victim:afterFrame", "child:afterFrame",
+                            "victim:everyFrame", "child:everyFrame", "victim:destroyed", "child:destroyed"));
     EXPECT_EQ(world.find("victim"), nullptr);
     EXPECT_EQ(world.find("child"), nullptr);
 }
@@ -127,7 +127,8 @@ TEST(Lifecycle, ComponentAddedDuringAFrameStartsInTheNext) {
     world.runFrame();
     EXPECT_THAT(journal, ElementsAre("late:created"));
     world.runFrame();
-    EXPECT_THAT(journal, ElementsAre("late:created", "late:beforeFirstFrame", "late:everyFrame", "late:afterFrame"));
+    EXPECT_THAT(journal,
+                ElementsAre("late:created", "late:beforeFirstFrame", "late:everyFrame", "late:afterFrame"));
 }
 
 TEST(Lifecycle, PauseResumeAndQuitReachActiveComponents) {

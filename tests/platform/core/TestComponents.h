@@ -10,8 +10,9 @@ namespace ys::test {
 
 /// Writes every hook it receives into a shared journal, as "<name>:<hook>".
 class Recorder : public Component {
-public:
-    Recorder(std::vector<std::string>& journal, std::string name) : journal_(&journal), name_(std::move(name)) {}
+  public:
+    Recorder(std::vector<std::string>& journal, std::string name)
+        : journal_(&journal), name_(std::move(name)) {}
     void created() override { note("created"); }
     void beforeFirstFrame() override { note("beforeFirstFrame"); }
     void everyFrame() override { note("everyFrame"); }
@@ -20,7 +21,7 @@ public:
     void appQuit() override { note("quit"); }
     void destroyed() override { note("destroyed"); }
 
-private:
+  private:
     void note(const char* hook) { journal_->push_back(name_ + ":" + hook); }
     std::vector<std::string>* journal_;
     std::string name_;

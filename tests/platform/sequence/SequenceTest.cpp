@@ -126,7 +126,8 @@ TEST_F(Sequences, EndWhenTheOwnerIsDeactivatedOrDestroyed) {
 
     stepper.startSequence(stepper.forever());
     world.destroy(stepper.object());
-    EXPECT_EQ(world.sequences().runningCount(), 0u) << "destroy ends runs at once, not at the end of the frame";
+    EXPECT_EQ(world.sequences().runningCount(), 0u)
+        << "destroy ends runs at once, not at the end of the frame";
     world.runFrames(2);
 }
 
