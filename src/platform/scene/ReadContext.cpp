@@ -1,0 +1,76 @@
+#include "platform/scene/ReadContext.h"
+
+#include "platform/scene/ComponentRegistry.h"
+
+namespace ys {
+
+ReadContext::ReadContext(std::vector<std::string>& errors, std::string file, SceneLookup* lookup)
+    : errors_(&errors), file_(std::move(file)), lookup_(lookup) {}
+
+void ReadContext::fail(std::string_view message) {
+    if (pass_ == Pass::Values) report(message);
+}
+
+void ReadContext::expected(std::string_view what, const nlohmann::json& got) {
+    if (pass_ != Pass::Values) return;
+    std::string message = "expected ";
+    message += what;
+    message += ", got ";
+    message += describeValue(got);
+    report(message);
+}
+
+void ReadContext::failReference(std::string_view message) {
+    if (pass_ == Pass::References) report(message);
+}
+
+void ReadContext::error(std::string_view message) {
+    report(message);
+}
+
+void ReadContext::report(std::string_view message) {
+    // "file:/pointer: message", leaving out the parts that are not there.
+    std::string line = file_;
+    if (!file_.empty() && !pointer_.empty()) line += ':';
+    line += pointer_;
+    if (!line.empty()) line += ": ";
+    line += message;
+    errors_->push_back(std::move(line));
+}
+
+ReadContext::Step::Step(ReadContext& context, std::string_view segment)
+    : context_(&context), length_(context.pointer_.size()) {
+    context.pointer_ += '/';
+    context.pointer_ += pointerSegment(segment);
+}
+
+std::string ReadContext::componentName(std::type_index type) const {
+    if (lookup_ != nullptr) {
+        if (const ComponentType* t = lookup_->registry().find(type)) return t->name;
+    }
+    return "matching";
+}
+
+std::string describeValue(const nlohmann::json& value) {
+    constexpr std::size_t kLongest = 48;
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > kLongest) text = text.substr(0, kLongest - 3) + "...";
+    return text;
+}
+
+std::string pointerSegment(std::string_view key) {
+    std::string segment;
+    segment.reserve(key.size());
+    for (char c : key) {
+        if (c == '~') {
+            segment += "~0";
+        } else if (c == '/') {
+            segment += "~1";
+        } else {
+            segment += c;
+        }
+    }
+    return segment;
+}
+
+}  // namespace ys

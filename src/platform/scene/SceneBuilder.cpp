@@ -1,0 +1,430 @@
+#include "platform/scene/SceneBuilder.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <unordered_set>
+
+#include "platform/core/World.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/Template.h"
+
+namespace ys {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::array<std::string_view, 9> kObjectKeys = {
+    "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
+constexpr std::array<std::string_view, 9> kTemplateUseKeys = {
+    "template", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides"};
+constexpr std::array<std::string_view, 8> kOverrideKeys = {"name",     "tag",      "layer", "active",
+                                                           "position", "rotation", "scale", "components"};
+
+template <std::size_t N>
+void checkKeys(const Json& decl, const std::array<std::string_view, N>& allowed, std::string_view what,
+               ReadContext& ctx) {
+    for (const auto& [key, value] : decl.items()) {
+        if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
+        std::string list;
+        for (std::string_view k : allowed) {
+            if (!list.empty()) list += ", ";
+            list += k;
+        }
+        auto step = ctx.at(key);
+        ctx.error("unknown key \"" + key + "\" (" + std::string(what) + " has " + list + ")");
+    }
+}
+
+/// Reads `decl[key]` with the codec of T when present; true when it was there and read cleanly.
+template <class T>
+bool readMember(const Json& decl, std::string_view key, T& out, ReadContext& ctx) {
+    auto it = decl.find(key);
+    if (it == decl.end()) return false;
+    auto step = ctx.at(key);
+    const std::size_t before = ctx.errorCount();
+    T value{};
+    ValueCodec<T>::read(*it, value, ctx);
+    if (ctx.errorCount() != before) return false;
+    out = std::move(value);
+    return true;
+}
+
+}  // namespace
+
+// ---- BuildScope --------------------------------------------------------------------------------
+
+BuildScope::BuildScope(SceneManager& scenes, const ComponentRegistry& registry,
+                       const std::vector<std::unique_ptr<SceneObject>>* roots)
+    : scenes_(&scenes), registry_(&registry), roots_(roots) {}
+
+BuildScope::BuildScope(SceneManager& scenes, const ComponentRegistry& registry, SceneObject* root)
+    : scenes_(&scenes), registry_(&registry), root_(root) {}
+
+SceneObject* BuildScope::findObject(std::string_view path) {
+    if (roots_ == nullptr) return root_ != nullptr ? root_->findChild(path) : nullptr;
+    const std::size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (first.empty()) return nullptr;
+    // Roots may share a name; the first whose subtree has the rest of the path wins.
+    for (const auto& root : *roots_) {
+        if (root->name() != first) continue;
+        if (SceneObject* found = root->findChild(rest)) return found;
+    }
+    return nullptr;
+}
+
+const Template* BuildScope::findTemplate(std::string_view name) {
+    return scenes_->findTemplate(name);
+}
+
+bool BuildScope::hasMaterial(std::string_view name) {
+    return scenes_->hasMaterial(name);
+}
+
+bool BuildScope::hasPicture(std::string_view name) {
+    return scenes_->hasPicture(name);
+}
+
+// ---- SceneBuilder ------------------------------------------------------------------------------
+
+SceneBuilder::SceneBuilder(World& world) : world_(&world), registry_(&world.registry()) {}
+
+SceneManager& SceneBuilder::scenes() const {
+    return world_->scenes();
+}
+
+std::unique_ptr<SceneObject> SceneBuilder::placeholder(const Json& decl, std::string_view fallbackName) {
+    std::string name(fallbackName);
+    if (decl.is_object()) {
+        auto it = decl.find("name");
+        if (it != decl.end() && it->is_string()) name = it->get<std::string>();
+    }
+    return world_->newDetachedObject(name);
+}
+
+std::unique_ptr<SceneObject> SceneBuilder::buildObject(const Json& decl, ReadContext& ctx, BuildScope& scope,
+                                                       std::string_view defaultName) {
+    if (!decl.is_object()) {
+        ctx.expected("an object declaration", decl);
+        return placeholder(decl, defaultName);
+    }
+    if (decl.contains("template")) return buildTemplateUse(decl, ctx, scope);
+    checkKeys(decl, kObjectKeys, "an object", ctx);
+
+    std::string name(defaultName);
+    if (!readMember(decl, "name", name, ctx) && name.empty() && !decl.contains("name"))
+        ctx.error("expected a \"name\"");
+    std::unique_ptr<SceneObject> object = world_->newDetachedObject(name);
+    applyProperties(decl, *object, ctx, false);
+
+    if (auto it = decl.find("components"); it != decl.end()) {
+        auto step = ctx.at("components");
+        if (!it->is_array()) {
+            ctx.expected("a list of components", *it);
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                auto item = ctx.at(i);
+                buildComponent((*it)[i], *object, ctx, scope);
+            }
+        }
+    }
+    if (auto it = decl.find("children"); it != decl.end()) {
+        auto step = ctx.at("children");
+        if (!it->is_array()) {
+            ctx.expected("a list of objects", *it);
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                auto item = ctx.at(i);
+                object->adoptChild(buildObject((*it)[i], ctx, scope));
+            }
+        }
+    }
+    return object;
+}
+
+void SceneBuilder::applyProperties(const Json& decl, SceneObject& object, ReadContext& ctx, bool withName) {
+    std::string text;
+    if (withName && readMember(decl, "name", text, ctx)) object.setName(text);
+    if (readMember(decl, "tag", text, ctx)) object.setTag(text);
+    int layer = 0;
+    if (readMember(decl, "layer", layer, ctx)) {
+        if (layer < 0 || layer > 31) {
+            auto step = ctx.at("layer");
+            ctx.expected("a layer from 0 to 31", decl["layer"]);
+        } else {
+            object.setLayer(layer);
+        }
+    }
+    bool active = true;
+    if (readMember(decl, "active", active, ctx)) object.setActive(active);
+    Vec3 v{};
+    if (readMember(decl, "position", v, ctx)) object.transform().setLocalPosition(v);
+    if (readMember(decl, "rotation", v, ctx)) object.transform().setLocalEulerAngles(v);
+    if (readMember(decl, "scale", v, ctx)) object.transform().setLocalScale(v);
+}
+
+void SceneBuilder::buildComponent(const Json& decl, SceneObject& object, ReadContext& ctx,
+                                  BuildScope& scope) {
+    if (!decl.is_object()) return ctx.expected("a component {\"type\": ..., fields...}", decl);
+    auto typeIt = decl.find("type");
+    if (typeIt == decl.end() || !typeIt->is_string())
+        return ctx.error("expected a \"type\": a component type name");
+    const auto& typeName = typeIt->get_ref<const std::string&>();
+    const ComponentType* type = registry_->find(typeName);
+    if (type == nullptr) {
+        auto step = ctx.at("type");
+        return ctx.error("unknown component type \"" + typeName + "\"");
+    }
+    Component& component = object.attach(type->create());
+    readComponentFields(decl, component, *type, ctx, scope);
+}
+
+void SceneBuilder::readComponentFields(const Json& decl, Component& component, const ComponentType& type,
+                                       ReadContext& ctx, BuildScope& scope) {
+    void* target = type.fieldsOf(component);
+    for (const auto& [key, value] : decl.items()) {
+        if (key == "type") continue;
+        auto step = ctx.at(key);
+        const FieldEntry* field = type.fields->find(key);
+        if (field == nullptr && key == "enabled") {
+            bool enabled = true;
+            const std::size_t before = ctx.errorCount();
+            ValueCodec<bool>::read(value, enabled, ctx);
+            if (ctx.errorCount() == before) component.setEnabled(enabled);
+            continue;
+        }
+        if (field == nullptr) {
+            const std::string nearest = type.fields->nearestName(key);
+            ctx.error(type.name + " has no field \"" + key + "\"" +
+                      (nearest.empty() ? "" : " (did you mean \"" + nearest + "\"?)"));
+            continue;
+        }
+        field->read(target, value, ctx);
+        if (field->refersToObjects) scope.pending.push_back({target, field, &value, ctx.pointer()});
+    }
+}
+
+std::unique_ptr<SceneObject> SceneBuilder::buildTemplateUse(const Json& decl, ReadContext& ctx,
+                                                            BuildScope& scope) {
+    checkKeys(decl, kTemplateUseKeys, "a template use", ctx);
+    const Json& nameValue = decl["template"];
+    if (!nameValue.is_string()) {
+        auto step = ctx.at("template");
+        ctx.expected("a template name", nameValue);
+        return placeholder(decl, "");
+    }
+    const auto& templateName = nameValue.get_ref<const std::string&>();
+    const Template* t = scenes().findTemplate(templateName);
+    std::unique_ptr<SceneObject> instance;
+    {
+        auto step = ctx.at("template");
+        if (t == nullptr) {
+            ctx.error("unknown template \"" + templateName + "\" (no templates/" + templateName + ".json)");
+        } else if (t->state_ == Template::State::Building) {
+            ctx.error("template \"" + templateName + "\" is used inside itself");
+        } else {
+            instance = buildTemplate(*t, ctx.errors());
+            if (instance == nullptr) ctx.error("template \"" + templateName + "\" has errors");
+        }
+    }
+    if (instance == nullptr) return placeholder(decl, templateName);
+
+    applyProperties(decl, *instance, ctx, true);
+    auto overrides = decl.find("overrides");
+    if (overrides == decl.end()) return instance;
+    auto step = ctx.at("overrides");
+    if (!overrides->is_object()) {
+        ctx.expected("an object of \"path\": changes", *overrides);
+        return instance;
+    }
+    std::unordered_set<const SceneObject*> seen;
+    for (const auto& [path, change] : overrides->items()) {
+        auto item = ctx.at(path);
+        SceneObject* target = instance->findChild(path);
+        if (target == nullptr) {
+            ctx.error("no object \"" + path + "\" in template \"" + templateName + "\"");
+            continue;
+        }
+        // A second change to the same object could rewrite a list another one is resolving.
+        if (!seen.insert(target).second) {
+            ctx.error("\"" + path + "\" names an object another override already changes");
+            continue;
+        }
+        applyOverride(change, *target, path, ctx, scope);
+    }
+    return instance;
+}
+
+void SceneBuilder::applyOverride(const Json& change, SceneObject& target, std::string_view path,
+                                 ReadContext& ctx, BuildScope& scope) {
+    if (!change.is_object()) return ctx.expected("an object with the changes", change);
+    checkKeys(change, kOverrideKeys, "an override", ctx);
+    applyProperties(change, target, ctx, true);
+    auto it = change.find("components");
+    if (it == change.end()) return;
+    auto step = ctx.at("components");
+    if (!it->is_array()) return ctx.expected("a list of components", *it);
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        auto item = ctx.at(i);
+        const Json& decl = (*it)[i];
+        if (!decl.is_object()) {
+            ctx.expected("a component {\"type\": ..., fields...}", decl);
+            continue;
+        }
+        auto typeIt = decl.find("type");
+        if (typeIt == decl.end() || !typeIt->is_string()) {
+            ctx.error("expected a \"type\": a component type name");
+            continue;
+        }
+        const auto& typeName = typeIt->get_ref<const std::string&>();
+        const ComponentType* type = registry_->find(typeName);
+        if (type == nullptr) {
+            auto at = ctx.at("type");
+            ctx.error("unknown component type \"" + typeName + "\"");
+            continue;
+        }
+        Component* component = nullptr;
+        for (const auto& c : target.components()) {
+            if (std::type_index(typeid(*c)) == type->type) {
+                component = c.get();
+                break;
+            }
+        }
+        if (component == nullptr) {
+            ctx.error("no " + typeName + " component on \"" + std::string(path) + "\" to change");
+            continue;
+        }
+        readComponentFields(decl, *component, *type, ctx, scope);
+    }
+}
+
+void SceneBuilder::resolve(BuildScope& scope, ReadContext& ctx) {
+    const std::string pointer = ctx.pointer();
+    ctx.setPass(ReadContext::Pass::References);
+    for (const BuildScope::Pending& p : scope.pending) {
+        ctx.setPointer(p.pointer);
+        p.entry->read(p.target, *p.value, ctx);
+    }
+    scope.pending.clear();
+    ctx.setPass(ReadContext::Pass::Values);
+    ctx.setPointer(pointer);
+}
+
+std::unique_ptr<SceneObject> SceneBuilder::buildTemplate(const Template& t,
+                                                         std::vector<std::string>& errors) {
+    if (t.state_ == Template::State::Broken) {
+        errors.insert(errors.end(), t.errors_.begin(), t.errors_.end());
+        return nullptr;
+    }
+    if (t.state_ == Template::State::Building) return nullptr;
+    t.state_ = Template::State::Building;
+    std::vector<std::string> own;
+    std::unique_ptr<SceneObject> root = buildDeclaration(t.declaration_, t.displayFile_, t.name_, own);
+    if (!own.empty()) {
+        t.state_ = Template::State::Broken;
+        t.errors_ = own;
+        errors.insert(errors.end(), own.begin(), own.end());
+        return nullptr;
+    }
+    t.state_ = Template::State::Good;
+    return root;
+}
+
+std::unique_ptr<SceneObject> SceneBuilder::buildDeclaration(const Json& decl, const std::string& displayFile,
+                                                            std::string_view defaultName,
+                                                            std::vector<std::string>& errors) {
+    BuildScope scope(scenes(), *registry_, static_cast<SceneObject*>(nullptr));
+    ReadContext ctx(errors, displayFile, &scope);
+    std::unique_ptr<SceneObject> root = buildObject(decl, ctx, scope, defaultName);
+    scope.setRoot(root.get());
+    resolve(scope, ctx);
+    return root;
+}
+
+// ---- SceneBuild --------------------------------------------------------------------------------
+
+SceneBuild::SceneBuild(World& world, std::string displayFile)
+    : builder_(world),
+      displayFile_(std::move(displayFile)),
+      scope_(world.scenes(), world.registry(), &roots_),
+      ctx_(errors_, displayFile_, &scope_) {}
+
+bool SceneBuild::parse(const std::filesystem::path& file) {
+    Json document = readJsonFile(file, displayFile_, errors_);
+    if (document.is_discarded()) return false;
+    return setDocument(std::move(document));
+}
+
+bool SceneBuild::setDocument(Json document) {
+    document_ = std::move(document);
+    if (!document_.is_object() || !document_.contains("objects")) {
+        ctx_.expected("a scene {\"objects\": [...]}", document_);
+        return false;
+    }
+    for (const auto& [key, value] : document_.items()) {
+        if (key == "objects") continue;
+        auto step = ctx_.at(key);
+        ctx_.error("unknown key \"" + key + "\" (a scene has objects)");
+    }
+    const Json& objects = document_["objects"];
+    if (!objects.is_array()) {
+        auto step = ctx_.at("objects");
+        ctx_.expected("a list of objects", objects);
+        return false;
+    }
+    objects_ = &objects;
+    return true;
+}
+
+void SceneBuild::buildRoots(std::size_t count) {
+    if (objects_ == nullptr) return;
+    auto step = ctx_.at("objects");
+    for (std::size_t done = 0; done < count && roots_.size() < objects_->size(); ++done) {
+        const std::size_t i = roots_.size();
+        auto item = ctx_.at(i);
+        roots_.push_back(builder_.buildObject((*objects_)[i], ctx_, scope_));
+    }
+}
+
+void SceneBuild::finish() {
+    buildRoots(rootCount());
+    builder_.resolve(scope_, ctx_);
+    removeRepeats(errors_);
+}
+
+// ---- Helpers -----------------------------------------------------------------------------------
+
+nlohmann::json readJsonFile(const std::filesystem::path& file, const std::string& displayFile,
+                            std::vector<std::string>& errors) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        errors.push_back(displayFile + ": cannot be read");
+        return Json::value_t::discarded;
+    }
+    try {
+        return Json::parse(in);
+    } catch (const Json::parse_error& e) {
+        // nlohmann prefixes "[json.exception.parse_error.101] "; the rest says where and why.
+        std::string why = e.what();
+        if (const std::size_t bracket = why.find("] ");
+            why.starts_with("[json") && bracket != std::string::npos)
+            why = why.substr(bracket + 2);
+        errors.push_back(displayFile + ": invalid JSON: " + why);
+        return Json::value_t::discarded;
+    }
+}
+
+void removeRepeats(std::vector<std::string>& lines) {
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> kept;
+    kept.reserve(lines.size());
+    for (std::string& line : lines)
+        if (seen.insert(line).second) kept.push_back(std::move(line));
+    lines = std::move(kept);
+}
+
+}  // namespace ys

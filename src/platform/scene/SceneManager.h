@@ -1,0 +1,132 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/Template.h"
+
+namespace ys {
+
+class SceneBuild;
+class SceneObject;
+class World;
+
+/// An asynchronous scene load, polled once per frame by whoever started it.
+class AsyncLoad {
+  public:
+    /// 0 at the request, rising each frame while the scene is read and built, 1 once it replaced
+    /// the current scene.
+    [[nodiscard]] float progress() const { return progress_; }
+    /// The new scene is live, or the load failed or was superseded by a later load.
+    [[nodiscard]] bool isDone() const { return done_; }
+    /// Done without replacing the current scene (see the log for why).
+    [[nodiscard]] bool failed() const { return failed_; }
+    [[nodiscard]] const std::string& sceneName() const { return scene_; }
+
+  private:
+    friend class SceneManager;
+    enum class Stage { Parse, Build, Swap };
+
+    std::string scene_;
+    float progress_ = 0.0f;
+    bool done_ = false;
+    bool failed_ = false;
+    Stage stage_ = Stage::Parse;
+    std::unique_ptr<SceneBuild> build_;
+};
+
+/// Scenes and templates from the assets folder: the build list, loading (now, at the end of the
+/// frame, or over several frames), templates, and checking files without loading them.
+class SceneManager {
+  public:
+    explicit SceneManager(World& world);
+    ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    /// The folder holding build.json, scenes/, templates/, materials.json and pictures/; by
+    /// default the source tree's assets folder.
+    void setAssetsRoot(std::filesystem::path root);
+    [[nodiscard]] const std::filesystem::path& assetsRoot() const { return root_; }
+
+    /// Scene names of assets/build.json in order; the position is the build index.
+    const std::vector<std::string>& buildList();
+    /// Build index of a scene, or -1 when it is not in the build list.
+    int buildIndexOf(std::string_view name);
+
+    /// Replaces the current scene: every object not kept across loads is destroyed, then the new
+    /// scene is built and brought to life. Inside a frame the scene is built at once but the
+    /// swap waits for the end of the frame, so the caller is not destroyed under its own feet.
+    /// Unknown scenes and broken files are logged and leave the current scene (false).
+    bool loadScene(std::string_view name);
+    bool loadScene(int buildIndex);
+    /// Reads and builds the scene over the next frames while the current one keeps running, then
+    /// swaps at the end of a frame. A later load of any kind supersedes it.
+    std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+    bool reloadActiveScene();
+    /// The scene last swapped in; empty before the first load.
+    [[nodiscard]] const std::string& activeSceneName() const { return activeName_; }
+    /// Its build index, or -1 when it is not in the build list (or nothing is loaded).
+    [[nodiscard]] int activeSceneIndex() const { return activeIndex_; }
+    /// Root objects an asynchronous load builds per frame.
+    void setAsyncRootsPerFrame(int count) { asyncRootsPerFrame_ = count > 0 ? count : 1; }
+
+    /// The template assets/templates/<name>.json, loaded once; null when there is no such file.
+    const Template* findTemplate(std::string_view name);
+
+    /// Applies a load waiting for the end of the frame, or advances the asynchronous one.
+    void endOfFrame();
+
+    /// Error lines for one file: a scene, a template or the build list, each built exactly as
+    /// loading would build it, without going live.
+    std::vector<std::string> check(const std::filesystem::path& file);
+    /// Every scene and template under the assets root, and the build list.
+    std::vector<std::string> checkAll();
+
+    /// Names known to the renderer's files; any name passes while the file or folder is absent.
+    bool hasMaterial(std::string_view name);
+    bool hasPicture(std::string_view name);
+    /// A file as messages name it: "assets/scenes/Level3.json" for files under the assets root.
+    [[nodiscard]] std::string displayName(const std::filesystem::path& file) const;
+
+  private:
+    struct Ready {
+        std::string name;
+        std::vector<std::unique_ptr<SceneObject>> roots;
+    };
+
+    [[nodiscard]] std::filesystem::path sceneFile(std::string_view name) const;
+    std::optional<std::string> sceneNameAt(int buildIndex);
+    bool sceneExists(std::string_view name, std::string_view caller);
+    void supersedeAsync();
+    void swapIn(Ready ready);
+    void advance(AsyncLoad& load);
+    void failAsync(AsyncLoad& load);
+    std::vector<std::string> checkBuildList();
+
+    World* world_;
+    std::filesystem::path root_;
+    std::optional<std::vector<std::string>> buildList_;
+    std::vector<std::string> buildListErrors_;
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+    std::optional<std::set<std::string, std::less<>>> materials_;
+    std::optional<std::set<std::string, std::less<>>> pictures_;
+    bool materialsScanned_ = false;
+    bool picturesScanned_ = false;
+
+    std::string activeName_;
+    int activeIndex_ = -1;
+    std::optional<Ready> pending_;
+    std::shared_ptr<AsyncLoad> async_;
+    int asyncRootsPerFrame_ = 2;
+    bool swapping_ = false;
+};
+
+}  // namespace ys

@@ -1,0 +1,46 @@
+#include "platform/scene/Template.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/scene/SceneBuilder.h"
+
+namespace ys {
+
+Template::Template(std::string name, std::filesystem::path file, std::string displayFile)
+    : name_(std::move(name)), file_(std::move(file)), displayFile_(std::move(displayFile)) {}
+
+std::unique_ptr<SceneObject> Template::buildCopy(World& world) const {
+    std::vector<std::string> errors;
+    SceneBuilder builder(world);
+    std::unique_ptr<SceneObject> root = builder.buildTemplate(*this, errors);
+    if (root != nullptr) return root;
+    if (!errorsLogged_) {
+        errorsLogged_ = true;
+        for (const std::string& line : errors) log::line(line);
+        log::line("template \"" + name_ + "\" is broken: its copies are empty objects");
+    }
+    return world.newDetachedObject(name_);
+}
+
+SceneObject& Template::instantiate(World& world, SceneObject* parent) const {
+    std::unique_ptr<SceneObject> root = buildCopy(world);
+    if (parent != nullptr) return parent->adoptChild(std::move(root));
+    return world.addRoot(std::move(root), true);
+}
+
+SceneObject& Template::instantiate(World& world, const Vec3& position, const Quat& rotation,
+                                   SceneObject* parent) const {
+    std::unique_ptr<SceneObject> root = buildCopy(world);
+    // Placed before it goes live, so `created` hooks already see the final pose.
+    Transform& t = root->transform();
+    if (parent != nullptr) {
+        t.setLocalPosition(parent->transform().inverseTransformPoint(position));
+        t.setLocalRotation(glm::inverse(parent->transform().rotation()) * rotation);
+        return parent->adoptChild(std::move(root));
+    }
+    t.setLocalPosition(position);
+    t.setLocalRotation(rotation);
+    return world.addRoot(std::move(root), true);
+}
+
+}  // namespace ys

@@ -1,0 +1,119 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "SceneTestComponents.h"
+#include "platform/core/Log.h"
+#include "support/TempDir.h"
+
+namespace ys {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+const char* const kBrokenSceneErrors[] = {
+    "scene/scenes/Broken.json:/objects/0/components/0/number: expected an integer, got \"two\"",
+    "scene/scenes/Broken.json:/objects/0/components/1/type: unknown component type \"Doorr\"",
+    "scene/scenes/Broken.json:/objects/1/components/0/pressess: Counter has no field \"pressess\" (did you "
+    "mean "
+    "\"presses\"?)",
+    "scene/scenes/Broken.json:/objects/1/components/1/panel: no object at \"Gate/Panel\"",
+};
+
+TEST(SceneCheck, BrokenSceneGivesEachErrorWithFileAndPointer) {
+    test::FixtureWorld fixture;
+    EXPECT_THAT(fixture.scenes().check(test::fixtureAssets() + "/scenes/Broken.json"),
+                ElementsAre(kBrokenSceneErrors[0], kBrokenSceneErrors[1], kBrokenSceneErrors[2],
+                            kBrokenSceneErrors[3]));
+}
+
+TEST(SceneCheck, LoadingLogsWhatCheckingReports) {
+    test::FixtureWorld fixture;
+    log::Capture capture;
+    EXPECT_FALSE(fixture.scenes().loadScene("Broken"));
+    for (const char* line : kBrokenSceneErrors) EXPECT_EQ(capture.count(line), 1) << line;
+    EXPECT_TRUE(fixture.world.roots().empty());
+}
+
+TEST(SceneCheck, CheckAllCoversEverySceneAndTemplate) {
+    test::FixtureWorld fixture;
+    EXPECT_THAT(
+        fixture.scenes().checkAll(),
+        UnorderedElementsAre(kBrokenSceneErrors[0], kBrokenSceneErrors[1], kBrokenSceneErrors[2],
+                             kBrokenSceneErrors[3],
+                             "scene/templates/Cracked.json:/components/0/presses: expected an integer, got "
+                             "\"many\""));
+}
+
+/// Files written into a fresh assets folder, and the errors `check` gives for the first one.
+struct FileCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> errors;
+};
+
+class SceneCheckFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(SceneCheckFile, ReportsExactly) {
+    const FileCase& c = GetParam();
+    test::TempDir dir;
+    const std::filesystem::path assets = dir / "assets";
+    for (const auto& [name, text] : c.files) {
+        std::filesystem::create_directories((assets / name).parent_path());
+        test::writeFile(assets / name, text);
+    }
+    test::FixtureWorld fixture;
+    fixture.scenes().setAssetsRoot(assets);
+    EXPECT_EQ(fixture.scenes().check(assets / c.files.front().first), c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneCheckFile,
+    ::testing::Values(
+        FileCase{"BuildListNamesMissingScene",
+                 {{"build.json", R"({"scenes": ["A", "B"]})"}, {"scenes/A.json", R"({"objects": []})"}},
+                 {"assets/build.json:/scenes/1: no scene file assets/scenes/B.json"}},
+        FileCase{"NotJson",
+                 {{"scenes/A.json", "{\"objects\": [}"}},
+                 {"assets/scenes/A.json: invalid JSON: parse error at line 1, column 14: syntax error while "
+                  "parsing value - unexpected '}'; expected "
+                  "'[', '{', or a literal"}},
+        FileCase{
+            "ObjectShape",
+            {{"scenes/A.json",
+              R"({"objects": [{"name": "A", "layer": 40, "positon": [0, 0, 0], "scale": [1, 1]}, {"tag": "X"}]})"}},
+            {"assets/scenes/A.json:/objects/0/positon: unknown key \"positon\" (an object has name, tag, "
+             "layer, "
+             "active, position, rotation, scale, components, children)",
+             "assets/scenes/A.json:/objects/0/layer: expected a layer from 0 to 31, got 40",
+             "assets/scenes/A.json:/objects/0/scale: expected [x, y, z], got [1,1]",
+             "assets/scenes/A.json:/objects/1: expected a \"name\""}},
+        FileCase{
+            "OverrideTargets",
+            {{"scenes/A.json", R"({"objects": [{"template": "T", "overrides": {
+                      "Missing": {"active": false},
+                      "Child": {"components": [{"type": "Door", "number": 1}]}}}]})"},
+             {"templates/T.json",
+              R"({"children": [{"name": "Child", "components": [{"type": "Counter"}]}]})"}},
+            {"assets/scenes/A.json:/objects/0/overrides/Child/components/0: no Door component on \"Child\" "
+             "to "
+             "change",
+             "assets/scenes/A.json:/objects/0/overrides/Missing: no object \"Missing\" in template \"T\""}},
+        FileCase{
+            "TemplateUsedInsideItself",
+            {{"templates/Loop.json", R"({"children": [{"template": "Loop"}]})"}},
+            {"assets/templates/Loop.json:/children/0/template: template \"Loop\" is used inside itself"}},
+        FileCase{"SceneUsingBrokenTemplate",
+                 {{"scenes/A.json", R"({"objects": [{"template": "T"}]})"},
+                  {"templates/T.json", R"({"components": [{"type": "Nope"}]})"}},
+                 {"assets/templates/T.json:/components/0/type: unknown component type \"Nope\"",
+                  "assets/scenes/A.json:/objects/0/template: template \"T\" has errors"}},
+        FileCase{"CleanTemplateOutsideTheTemplatesFolder",
+                 {{"elsewhere/Thing.json",
+                   R"({"components": [{"type": "Counter", "presses": 2, "enabled": false}]})"}},
+                 {}}),
+    [](const ::testing::TestParamInfo<FileCase>& p) { return std::string(p.param.what); });
+
+}  // namespace
+}  // namespace ys
