@@ -323,6 +323,15 @@ std::string SceneManager::displayName(const fs::path& file) const {
 std::vector<std::string> SceneManager::check(const fs::path& file) {
     const std::string display = displayName(file);
     std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+        std::vector<std::string> errors;
+        for (const fs::path& inside : jsonFilesUnder(file)) {
+            std::vector<std::string> found = check(inside);
+            errors.insert(errors.end(), found.begin(), found.end());
+        }
+        removeRepeats(errors);
+        return errors;
+    }
     if (!fs::is_regular_file(file, ec)) return {display + ": no such file"};
 
     std::vector<std::string> errors;

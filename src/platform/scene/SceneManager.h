@@ -84,8 +84,8 @@ class SceneManager {
     /// Applies a load waiting for the end of the frame, or advances the asynchronous one.
     void endOfFrame();
 
-    /// Error lines for one file: a scene, a template or the build list, each built exactly as
-    /// loading would build it, without going live.
+    /// Error lines for one file (a scene, a template or the build list, each built exactly as
+    /// loading would build it, without going live), or for every JSON file under a folder.
     std::vector<std::string> check(const std::filesystem::path& file);
     /// Every scene and template under the assets root, and the build list.
     std::vector<std::string> checkAll();

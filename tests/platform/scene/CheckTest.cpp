@@ -51,6 +51,7 @@ struct FileCase {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::string> errors;
+    const char* checked = nullptr;  // below the assets folder; the first file when null
 };
 
 class SceneCheckFile : public ::testing::TestWithParam<FileCase> {};
@@ -65,7 +66,8 @@ TEST_P(SceneCheckFile, ReportsExactly) {
     }
     test::FixtureWorld fixture;
     fixture.scenes().setAssetsRoot(assets);
-    EXPECT_EQ(fixture.scenes().check(assets / c.files.front().first), c.errors);
+    EXPECT_EQ(fixture.scenes().check(assets / (c.checked != nullptr ? c.checked : c.files.front().first)),
+              c.errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,6 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {"templates/T.json", R"({"components": [{"type": "Nope"}]})"}},
                  {"assets/templates/T.json:/components/0/type: unknown component type \"Nope\"",
                   "assets/scenes/A.json:/objects/0/template: template \"T\" has errors"}},
+        FileCase{"Folder",
+                 {{"scenes/A.json", R"({"objects": [{"name": 1}]})"},
+                  {"scenes/more/B.json", R"({"objects": [], "extra": 1})"}},
+                 {"assets/scenes/A.json:/objects/0/name: expected a string, got 1",
+                  "assets/scenes/more/B.json:/extra: unknown key \"extra\" (a scene has objects)"},
+                 "scenes"},
+        FileCase{"MissingFile",
+                 {{"scenes/A.json", "{}"}},
+                 {"assets/scenes/Z.json: no such file"},
+                 "scenes/Z.json"},
         FileCase{"CleanTemplateOutsideTheTemplatesFolder",
                  {{"elsewhere/Thing.json",
                    R"({"components": [{"type": "Counter", "presses": 2, "enabled": false}]})"}},

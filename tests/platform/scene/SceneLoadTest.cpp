@@ -56,7 +56,7 @@ TEST(SceneLoad, InsideAFrameTheSwapWaitsForTheEndOfTheFrame) {
     loader.notes = &notes;
 
     fixture.world.runFrame();
-    EXPECT_THAT(notes, ElementsAre("accepted while Start is active, Loader still here"));
+    EXPECT_THAT(notes, ElementsAre("accepted while Start is active, still here"));
     EXPECT_EQ(fixture.scenes().activeSceneName(), "Level");
     EXPECT_EQ(fixture.world.find("Loader"), nullptr);
     EXPECT_NE(fixture.world.find("LevelRoot"), nullptr);

@@ -88,9 +88,10 @@ class Loader : public Component {
         if (scene.empty()) return;
         const std::string target = std::exchange(scene, {});
         const bool accepted = world().scenes().loadScene(target);
+        const bool stillHere = world().find(object().name()) == &object() && !object().isBeingDestroyed();
         notes->push_back(std::string(accepted ? "accepted" : "refused") + " while " +
-                         world().scenes().activeSceneName() + " is active, " + object().name() +
-                         " still here");
+                         world().scenes().activeSceneName() + " is active, " +
+                         (stillHere ? "still here" : "gone"));
     }
 };
 
