@@ -5,7 +5,6 @@
 
 #include "app/demo/DemoComponents.h"
 #include "game/GameComponents.h"
-#include "platform/PlatformComponents.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
 #include "platform/scene/SceneManager.h"
@@ -22,7 +21,6 @@ std::filesystem::path dataDirectory(const CommonOptions& options) {
 }
 
 void registerAllComponents(ComponentRegistry& registry) {
-    registerPlatformComponents(registry);
     registerDemoComponents(registry);
     registerGameComponents(registry);
 }

@@ -30,7 +30,7 @@ struct AppContext {
     std::unique_ptr<World> world;
 };
 
-/// Registers the engine's, the demo's and the game's component types.
+/// Registers the demo's and the game's component types (the engine's come with every registry).
 void registerAllComponents(ComponentRegistry& registry);
 
 }  // namespace ys::app
