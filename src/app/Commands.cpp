@@ -20,10 +20,18 @@ std::unique_ptr<Store> openStore(const CommonOptions& common) {
 }  // namespace
 
 int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& out, std::ostream& err) {
-    // Until the window exists every run is headless: a fixed frame time, log lines on stdout.
-    log::ScopedSink toStdout([&out](std::string_view text) { out << text << '\n'; });
+    // Until the window exists every run is headless: a fixed frame time, log lines on stdout,
+    // each stamped with the game time at which it was written.
+    const World* clock = nullptr;
+    log::ScopedSink toStdout([&out, &clock](std::string_view text) {
+        char stamp[32] = "";
+        if (clock != nullptr)
+            std::snprintf(stamp, sizeof stamp, "[%7.3f s] ", static_cast<double>(clock->time()));
+        out << stamp << text << '\n';
+    });
     AppContext app(common);
     World& world = *app.world;
+    clock = &world;
     SceneManager& scenes = world.scenes();
     const std::string scene = !play.scene.empty()          ? play.scene
                               : scenes.buildList().empty() ? std::string()

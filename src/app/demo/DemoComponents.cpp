@@ -84,9 +84,9 @@ Sequence Reporter::report() {
         co_await seconds(every);
         int objects = 0;
         world().forEachObject([&objects](SceneObject&) { ++objects; });
-        log::line(format("t = %.2f s, frame %lld: %d objects, %zu sequences, %zu tweens",
-                         static_cast<double>(world().time()), static_cast<long long>(world().frameCount()),
-                         objects, world().sequences().runningCount(), world().tweens().activeCount()));
+        log::line(format("frame %lld: %d objects, %zu sequences, %zu tweens",
+                         static_cast<long long>(world().frameCount()), objects,
+                         world().sequences().runningCount(), world().tweens().activeCount()));
     }
 }
 
