@@ -1,10 +1,14 @@
 #include "platform/PlatformComponents.h"
 
+#include "platform/anim/AnimComponents.h"
+#include "platform/fx/FxComponents.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace ys {
 
-void registerPlatformComponents(ComponentRegistry& /*registry*/) {
+void registerPlatformComponents(ComponentRegistry& registry) {
+    registerAnimComponents(registry);
+    registerFxComponents(registry);
     // Engine component types (colliders, renderers, texts...) register here as they are added.
 }
 

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "SceneTestComponents.h"
 #include "platform/scene/Json.h"
 
@@ -207,7 +211,10 @@ TEST(SceneRegistry, NamesTypesAndIgnoresTheSameRegistrationTwice) {
     EXPECT_EQ(registry.find("Door")->type, std::type_index(typeid(test::Door)));
     EXPECT_EQ(registry.find("Nope"), nullptr);
     EXPECT_EQ(registry.nameOf<test::Door>(), "Door");
-    EXPECT_THAT(registry.names(), ElementsAre("Counter", "Door", "Loader"));
+    // The engine's own types are registered too; the test's types must be among the sorted names.
+    const std::vector<std::string> names = registry.names();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_THAT(names, ::testing::IsSupersetOf({"Counter", "Door", "Loader"}));
 }
 
 }  // namespace

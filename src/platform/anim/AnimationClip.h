@@ -1,0 +1,123 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Time.h"
+#include "platform/scene/FieldTable.h"
+#include "platform/scene/References.h"
+
+namespace ys {
+
+/// The transform channel a curve drives.
+enum class AnimatedProperty { LocalPosition, LocalRotation, LocalScale };
+
+/// One key of a curve: a value at a time of the clip. Rotation keys are Euler degrees.
+struct Keyframe {
+    float time = 0.0f;
+    Vec3 value{0.0f};
+
+    static void describe(Fields<Keyframe>& f) {
+        f.field("time", &Keyframe::time).field("value", &Keyframe::value);
+    }
+};
+
+/// Keys for one channel of one transform: `path` leads from the animator's object to the
+/// animated child ("" is the object itself, "Barrel/Slide" a descendant).
+struct AnimationCurve {
+    std::string path;
+    AnimatedProperty property = AnimatedProperty::LocalPosition;
+    /// In increasing time order.
+    std::vector<Keyframe> keys;
+    /// A path that named nothing at run time has been logged.
+    bool missingReported = false;
+
+    static void describe(Fields<AnimationCurve>& f) {
+        f.field("path", &AnimationCurve::path)
+            .field("property", &AnimationCurve::property)
+            .field("keys", &AnimationCurve::keys);
+    }
+};
+
+/// At `time` in the clip, calls the no-argument method `method` on the components of the
+/// animator's object that declare it.
+struct AnimationEvent {
+    float time = 0.0f;
+    std::string method;
+    /// An event that found no such method at run time has been logged.
+    bool missingReported = false;
+
+    static void describe(Fields<AnimationEvent>& f) {
+        f.field("time", &AnimationEvent::time).field("method", &AnimationEvent::method);
+    }
+};
+
+/// A named state of an animator: one clip of curves and events.
+struct AnimatorState {
+    std::string name;
+    bool loop = false;
+    /// Seconds of one pass; 0 means up to the last key or event.
+    float length = 0.0f;
+    std::vector<AnimationCurve> curves;
+    /// Kept in time order by the scene reader.
+    std::vector<AnimationEvent> events;
+
+    static void describe(Fields<AnimatorState>& f) {
+        f.field("name", &AnimatorState::name)
+            .field("loop", &AnimatorState::loop)
+            .field("length", &AnimatorState::length)
+            .field("curves", &AnimatorState::curves)
+            .field("events", &AnimatorState::events);
+    }
+
+    /// Ticks of one pass: `length` when set, else the latest key or event time.
+    [[nodiscard]] Ticks lengthTicks() const;
+};
+
+/// The value of a curve's keys at `time` (seconds): linear between neighbouring keys, the
+/// first value before the first key and the last after the last. Zero for no keys.
+Vec3 sampleLinear(std::span<const Keyframe> keys, float time);
+/// The same for Euler-degree keys, moving between neighbouring keys along the shorter arc
+/// (spherical interpolation of their rotations).
+Quat sampleRotation(std::span<const Keyframe> keys, float time);
+
+/// Every moment in `(from, to]` (or `[from, to]` with `includeFrom`) at which one of `events`
+/// (in time order) comes round in a clip of `length` ticks: once per pass, every pass of a
+/// looping clip, only the first pass otherwise. Calls `visit(eventIndex, absoluteTicks)` in time
+/// order and stops early when it returns false (then returns false). Events past the end of a
+/// clip that does not loop never come round, nor does anything in a looping clip of length 0.
+template <class Visit>
+bool forEachCrossing(std::span<const AnimationEvent> events, Ticks length, bool loop, Ticks from, Ticks to,
+                     bool includeFrom, Visit&& visit) {
+    if (to < from || events.empty()) return true;
+    if (loop && length <= 0) return true;
+    const Ticks passLength = loop ? length : 0;
+    // A clip far shorter than a frame would otherwise spin here; no real clip comes near this.
+    constexpr int kMaxPasses = 64;
+    Ticks pass = passLength > 0 ? from / passLength : 0;
+    for (int n = 0; n < kMaxPasses && pass * passLength <= to; ++n, ++pass) {
+        const Ticks base = pass * passLength;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const Ticks at = ticksFromSeconds(events[i].time);
+            if (!loop && at > length) continue;
+            const Ticks t = base + at;
+            if ((t > from || (includeFrom && t == from)) && t <= to && !visit(i, t)) return false;
+        }
+        if (passLength == 0) break;
+    }
+    return true;
+}
+
+}  // namespace ys
+
+template <>
+struct ys::EnumNames<ys::AnimatedProperty> {
+    static constexpr std::pair<ys::AnimatedProperty, std::string_view> names[] = {
+        {ys::AnimatedProperty::LocalPosition, "localPosition"},
+        {ys::AnimatedProperty::LocalRotation, "localRotation"},
+        {ys::AnimatedProperty::LocalScale, "localScale"}};
+};

@@ -1,0 +1,69 @@
+#include "platform/fx/Trail.h"
+
+#include <algorithm>
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+
+namespace ys {
+
+void Trail::created() {
+    reserveStorage();
+}
+
+void Trail::reserveStorage() {
+    const auto capacity = static_cast<std::size_t>(std::clamp(maxPoints, 1, kPointLimit));
+    if (capacity == capacity_) return;
+    capacity_ = capacity;
+    points_.reserve(capacity);
+    births_.reserve(capacity);
+    if (points_.size() > capacity) {
+        const auto extra = static_cast<std::ptrdiff_t>(points_.size() - capacity);
+        points_.erase(points_.begin(), points_.begin() + extra);
+        births_.erase(births_.begin(), births_.begin() + extra);
+    }
+}
+
+void Trail::afterFrame() {
+    reserveStorage();
+    const Ticks now = world().now();
+    const Ticks window = ticksFromSeconds(std::max(time, 0.0f));
+    dropOlderThan(now - window);
+    if (emitting && window > 0) {
+        const Vec3 here = transform().position();
+        if (points_.empty() || glm::distance(points_.back().position, here) >= minVertexDistance)
+            append(here, now);
+    }
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        TrailPoint& p = points_[i];
+        p.age = static_cast<float>(secondsFromTicks(now - births_[i]));
+        const float f = time > 0.0f ? std::clamp(p.age / time, 0.0f, 1.0f) : 1.0f;
+        p.width = startWidth + (endWidth - startWidth) * f;
+        p.color = glm::mix(startColor, endColor, f);
+    }
+}
+
+void Trail::dropOlderThan(Ticks oldestBirth) {
+    // A point born exactly `time` ago has reached the end of its life.
+    const auto stale = std::find_if(births_.begin(), births_.end(), [&](Ticks b) { return b > oldestBirth; });
+    const auto count = stale - births_.begin();
+    points_.erase(points_.begin(), points_.begin() + count);
+    births_.erase(births_.begin(), stale);
+}
+
+void Trail::append(const Vec3& position, Ticks now) {
+    if (points_.size() >= capacity_) {
+        points_.erase(points_.begin());
+        births_.erase(births_.begin());
+    }
+    points_.push_back(TrailPoint{position, startWidth, startColor, 0.0f});
+    births_.push_back(now);
+}
+
+void Trail::clear() {
+    points_.clear();
+    births_.clear();
+}
+
+}  // namespace ys

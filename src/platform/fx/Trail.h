@@ -1,0 +1,77 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Time.h"
+#include "platform/scene/FieldTable.h"
+
+namespace ys {
+
+/// One recorded point of a trail, as the renderer draws it: a ribbon through the points, each
+/// `width` wide and coloured `color`.
+struct TrailPoint {
+    Vec3 position{0.0f};
+    float width = 1.0f;
+    Color color{1.0f};
+    /// Seconds since the point was recorded.
+    float age = 0.0f;
+};
+
+/// A fading ribbon behind a moving object: the world positions its object passed through in the
+/// last `time` seconds, a new point whenever it has moved `minVertexDistance` from the last one.
+/// Width and colour run from their start values at the newest point to their end values at the
+/// age of `time`.
+///
+/// It records in the after-frame step, once the frame's movers, sequences and tweens have placed
+/// the object. Points live in storage of `maxPoints` made once; when it is full the oldest point
+/// makes room.
+class Trail : public Component {
+  public:
+    /// Seconds a point lives.
+    float time = 5.0f;
+    float minVertexDistance = 0.1f;
+    float startWidth = 1.0f;
+    float endWidth = 0.0f;
+    Color startColor{1.0f};
+    Color endColor{1.0f, 1.0f, 1.0f, 0.0f};
+    /// Off: no new points are recorded (old ones still age and go).
+    bool emitting = true;
+    /// Most points kept; at most kPointLimit.
+    int maxPoints = 256;
+
+    static constexpr int kPointLimit = 10000;
+
+    static void describe(Fields<Trail>& f) {
+        f.field("time", &Trail::time)
+            .field("minVertexDistance", &Trail::minVertexDistance)
+            .field("startWidth", &Trail::startWidth)
+            .field("endWidth", &Trail::endWidth)
+            .field("startColor", &Trail::startColor)
+            .field("endColor", &Trail::endColor)
+            .field("emitting", &Trail::emitting)
+            .field("maxPoints", &Trail::maxPoints);
+    }
+
+    void created() override;
+    void afterFrame() override;
+
+    /// Forgets every point, so a reused object starts a fresh trail where it now is.
+    void clear();
+    /// Oldest first; valid until the trail next runs or changes.
+    [[nodiscard]] std::span<const TrailPoint> points() const { return points_; }
+
+  private:
+    void reserveStorage();
+    void dropOlderThan(Ticks oldestBirth);
+    void append(const Vec3& position, Ticks now);
+
+    std::vector<TrailPoint> points_;
+    /// Birth time of each point, beside points_.
+    std::vector<Ticks> births_;
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace ys

@@ -1,0 +1,26 @@
+#include "platform/services/Haptics.h"
+
+#include "platform/core/World.h"
+#include "platform/data/EventOutbox.h"
+
+namespace ys {
+
+std::string_view hapticName(HapticKind kind) {
+    return kind == HapticKind::Light ? "light" : "medium";
+}
+
+void LocalHaptics::tap(HapticKind kind) {
+    ++counts_[index(kind)];
+    outbox_->record("haptics", hapticName(kind));
+}
+
+void haptic(World& world, HapticKind kind) {
+    Haptics* haptics = world.service<Haptics>();
+    if (haptics == nullptr) return;
+    if (kind == HapticKind::Light)
+        haptics->lightImpact();
+    else
+        haptics->mediumImpact();
+}
+
+}  // namespace ys

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/World.h"
+#include "platform/fx/Trail.h"
+
+namespace ys {
+namespace {
+
+struct Moving {
+    explicit Moving(World& world) {
+        object = &world.createObject("Bullet");
+        trail = &object->addComponent<Trail>();
+        trail->time = 0.5f;
+        trail->minVertexDistance = 0.1f;
+        trail->startWidth = 1.0f;
+        trail->endWidth = 0.0f;
+    }
+    /// Runs frames, moving the object `step` along x before each.
+    void run(World& world, int frames, float step) {
+        for (int i = 0; i < frames; ++i) {
+            object->transform().setPosition(object->transform().position() + Vec3(step, 0, 0));
+            world.runFrame();
+        }
+    }
+    SceneObject* object;
+    Trail* trail;
+};
+
+TEST(Trail, KeepsOnlyThePointsOfItsTimeWindow) {
+    World world;
+    Moving bullet(world);
+    bullet.run(world, 60, 1.0f);
+    const auto points = bullet.trail->points();
+    // A point recorded 0.5 s ago has lived out its time: 30 frames remain, ages 0 to 29 frames.
+    ASSERT_EQ(points.size(), 30u);
+    EXPECT_NEAR(points.front().age, 29.0f / 60.0f, 1e-5f);
+    EXPECT_EQ(points.back().age, 0.0f);
+    EXPECT_EQ(points.back().position, Vec3(60, 0, 0));
+    EXPECT_EQ(points.front().position, Vec3(31, 0, 0));
+    EXPECT_EQ(points.back().width, 1.0f);
+    EXPECT_NEAR(points[15].width, 1.0f - points[15].age / 0.5f, 1e-5f);
+}
+
+TEST(Trail, RecordsAPointOnlyOnceTheObjectHasMovedFarEnough) {
+    struct Case {
+        float step;
+        int frames;
+        std::size_t points;
+    };
+    // Steps exact in binary, so "far enough" is not decided by rounding.
+    for (const Case& c : {Case{0.25f, 20, 10}, Case{0.0f, 20, 1}, Case{0.5f, 20, 20}}) {
+        World world;
+        Moving bullet(world);
+        bullet.trail->time = 5.0f;
+        bullet.trail->minVertexDistance = 0.5f;
+        bullet.run(world, c.frames, c.step);
+        EXPECT_EQ(bullet.trail->points().size(), c.points) << c.step;
+    }
+}
+
+TEST(Trail, ClearStartsAFreshTrailWhereTheObjectNowIs) {
+    World world;
+    Moving bullet(world);
+    bullet.run(world, 10, 1.0f);
+    bullet.trail->clear();
+    EXPECT_TRUE(bullet.trail->points().empty());
+    bullet.object->transform().setPosition(Vec3(-50, 0, 0));  // reused from a pool elsewhere
+    world.runFrame();
+    ASSERT_EQ(bullet.trail->points().size(), 1u);
+    EXPECT_EQ(bullet.trail->points()[0].position, Vec3(-50, 0, 0));
+}
+
+TEST(Trail, FullStorageDropsTheOldestPoint) {
+    World world;
+    Moving bullet(world);
+    bullet.trail->maxPoints = 4;
+    bullet.run(world, 10, 1.0f);
+    ASSERT_EQ(bullet.trail->points().size(), 4u);
+    EXPECT_EQ(bullet.trail->points().front().position, Vec3(7, 0, 0));
+}
+
+TEST(Trail, NotEmittingRecordsNothingNewAndOldPointsAgeOut) {
+    World world;
+    Moving bullet(world);
+    bullet.run(world, 10, 1.0f);
+    bullet.trail->emitting = false;
+    bullet.run(world, 20, 1.0f);
+    EXPECT_EQ(bullet.trail->points().size(), 10u);
+    bullet.run(world, 30, 1.0f);
+    EXPECT_TRUE(bullet.trail->points().empty());
+}
+
+}  // namespace
+}  // namespace ys
