@@ -1,0 +1,240 @@
+#include "platform/input/ScriptedInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/World.h"
+
+namespace ys {
+namespace {
+
+InputEvent pointerEvent(InputEvent::Kind kind, Vec2 position) {
+    InputEvent e;
+    e.kind = kind;
+    e.pointer = InputEvent::kMouse;
+    e.position = position;
+    return e;
+}
+
+bool due(const When& when, const World& world) {
+    return when.frameNumber >= 0 ? world.frameCount() >= when.frameNumber : world.now() >= when.at;
+}
+
+/// [x, y] of finite numbers.
+bool readPoint(const nlohmann::json& j, Vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    const double x = j[0].get<double>();
+    const double y = j[1].get<double>();
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    out = Vec2(static_cast<float>(x), static_cast<float>(y));
+    return true;
+}
+
+}  // namespace
+
+void ScriptedInput::tap(When when, Vec2 position) {
+    add({when, Action::Tap, position});
+}
+void ScriptedInput::press(When when, Vec2 position) {
+    add({when, Action::Press, position});
+}
+void ScriptedInput::move(When when, Vec2 position) {
+    add({when, Action::Move, position});
+}
+void ScriptedInput::release(When when, Vec2 position) {
+    add({when, Action::Release, position});
+}
+void ScriptedInput::drag(When when, Vec2 from, Vec2 to, double seconds) {
+    add({when, Action::Drag, from, to, std::max(seconds, 0.0)});
+}
+void ScriptedInput::key(When when, Key key) {
+    Step step{when, Action::Key};
+    step.key = key;
+    add(step);
+}
+
+Ticks ScriptedInput::lastMoment(Ticks frameLength) const {
+    Ticks last = 0;
+    for (const Step& s : steps_) {
+        const Ticks at = s.when.frameNumber >= 0 ? s.when.frameNumber * frameLength : s.when.at;
+        last = std::max(last, at + (s.action == Action::Drag ? ticksFromSeconds(s.seconds) : 0) +
+                                  (s.action == Action::Tap ? frameLength : 0));
+    }
+    for (const ActiveDrag& d : drags_) last = std::max(last, d.end);
+    return last;
+}
+
+void ScriptedInput::poll(World& world, std::vector<InputEvent>& out) {
+    const Ticks now = world.now();
+    // Releases first: they belong to presses of an earlier frame.
+    for (Vec2 p : taps_) out.push_back(pointerEvent(InputEvent::Kind::PointerUp, p));
+    taps_.clear();
+    for (auto it = drags_.begin(); it != drags_.end();) {
+        if (now >= it->end) {
+            out.push_back(pointerEvent(InputEvent::Kind::PointerUp, it->to));
+            it = drags_.erase(it);
+            continue;
+        }
+        const double f = static_cast<double>(now - it->start) / static_cast<double>(it->end - it->start);
+        out.push_back(pointerEvent(InputEvent::Kind::PointerMove,
+                                   it->from + (it->to - it->from) * static_cast<float>(f)));
+        ++it;
+    }
+    for (auto it = steps_.begin(); it != steps_.end();) {
+        if (!due(it->when, world)) {
+            ++it;
+            continue;
+        }
+        fire(*it, now, out);
+        it = steps_.erase(it);
+    }
+}
+
+void ScriptedInput::fire(const Step& step, Ticks now, std::vector<InputEvent>& out) {
+    switch (step.action) {
+        case Action::Tap:
+            out.push_back(pointerEvent(InputEvent::Kind::PointerDown, step.position));
+            taps_.push_back(step.position);
+            return;
+        case Action::Press:
+            out.push_back(pointerEvent(InputEvent::Kind::PointerDown, step.position));
+            return;
+        case Action::Move:
+            out.push_back(pointerEvent(InputEvent::Kind::PointerMove, step.position));
+            return;
+        case Action::Release:
+            out.push_back(pointerEvent(InputEvent::Kind::PointerUp, step.position));
+            return;
+        case Action::Drag:
+            out.push_back(pointerEvent(InputEvent::Kind::PointerDown, step.position));
+            drags_.push_back(
+                {now, now + std::max<Ticks>(ticksFromSeconds(step.seconds), 1), step.position, step.to});
+            return;
+        case Action::Key: {
+            InputEvent e;
+            e.kind = InputEvent::Kind::KeyDown;
+            e.key = step.key;
+            out.push_back(e);
+            return;
+        }
+    }
+}
+
+bool ScriptedInput::readJsonLines(std::string_view text, std::string_view name,
+                                  std::vector<std::string>& errors) {
+    const std::size_t errorsBefore = errors.size();
+    std::vector<Step> read;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (line.empty() || line.front() == '#') continue;
+
+        const auto fail = [&](const std::string& what) {
+            errors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + what);
+        };
+        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            fail("expected a JSON object such as {\"t\":0.5,\"tap\":[540,960]}");
+            continue;
+        }
+        Step step{};
+        bool timed = false;
+        bool ok = true;
+        std::size_t actions = 0;
+        for (const auto& [key, value] : j.items()) {
+            if (key == "t") {
+                if (!value.is_number() || !(value.get<double>() >= 0.0) ||
+                    !std::isfinite(value.get<double>())) {
+                    fail("\"t\" must be a number of seconds, 0 or more, got " + value.dump());
+                    ok = false;
+                }
+                if (timed) {
+                    fail("give either \"t\" or \"frame\", not both");
+                    ok = false;
+                }
+                timed = true;
+                if (ok) step.when = When::seconds(value.get<double>());
+            } else if (key == "frame") {
+                if (!value.is_number_integer() || value.get<std::int64_t>() < 0) {
+                    fail("\"frame\" must be a frame number, 0 or more, got " + value.dump());
+                    ok = false;
+                }
+                if (timed) {
+                    fail("give either \"t\" or \"frame\", not both");
+                    ok = false;
+                }
+                timed = true;
+                if (ok) step.when = When::frame(value.get<std::int64_t>());
+            } else if (key == "tap" || key == "down" || key == "move" || key == "up") {
+                ++actions;
+                step.action = key == "tap"    ? Action::Tap
+                              : key == "down" ? Action::Press
+                              : key == "move" ? Action::Move
+                                              : Action::Release;
+                if (!readPoint(value, step.position)) {
+                    fail("\"" + key + "\" must be a screen point [x, y], got " + value.dump());
+                    ok = false;
+                }
+            } else if (key == "drag") {
+                ++actions;
+                step.action = Action::Drag;
+                if (!value.is_array() || value.size() != 2 || !readPoint(value[0], step.position) ||
+                    !readPoint(value[1], step.to)) {
+                    fail("\"drag\" must be two screen points [[x0, y0], [x1, y1]], got " + value.dump());
+                    ok = false;
+                }
+            } else if (key == "seconds") {
+                if (!value.is_number() || !(value.get<double>() >= 0.0)) {
+                    fail("\"seconds\" must be a number, 0 or more, got " + value.dump());
+                    ok = false;
+                } else {
+                    step.seconds = value.get<double>();
+                }
+            } else if (key == "key") {
+                ++actions;
+                step.action = Action::Key;
+                const auto k = value.is_string() ? keyFromName(value.get<std::string>()) : std::nullopt;
+                if (!k) {
+                    fail(
+                        "\"key\" must name a key (\"A\"..\"Z\", \"0\"..\"9\", \"Space\", \"Enter\", "
+                        "\"Escape\", \"Backspace\", \"Tab\", \"Left\", \"Right\", \"Up\", \"Down\"), got " +
+                        value.dump());
+                    ok = false;
+                } else {
+                    step.key = *k;
+                }
+            } else {
+                fail("unknown key \"" + key + "\"");
+                ok = false;
+            }
+        }
+        if (!timed) {
+            fail("every line needs a time \"t\" (seconds) or a \"frame\" number");
+            ok = false;
+        }
+        if (actions != 1) {
+            fail("every line needs exactly one of \"tap\", \"down\", \"move\", \"up\", \"drag\", \"key\"");
+            ok = false;
+        }
+        if (j.contains("seconds") && step.action != Action::Drag) {
+            fail("\"seconds\" belongs to \"drag\" only");
+            ok = false;
+        }
+        if (ok) read.push_back(step);
+    }
+    if (errors.size() != errorsBefore) return false;
+    steps_.insert(steps_.end(), read.begin(), read.end());
+    return true;
+}
+
+}  // namespace ys

@@ -1,0 +1,45 @@
+#include "platform/services/Device.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/scene/SceneManager.h"
+
+namespace ys {
+
+Device& Device::of(World& world) {
+    if (auto* device = world.system<Device>()) return *device;
+    return world.addSystem<Device>(world.scenes().assetsRoot() / "settings.json");
+}
+
+Device::Device(const std::filesystem::path& settingsFile) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(settingsFile, ec)) return;
+    std::ifstream in(settingsFile);
+    const nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
+    if (settings.is_discarded() || !settings.is_object()) {
+        log::line("Device: " + settingsFile.generic_string() +
+                  " is not a JSON object; model name \"Desktop\"");
+        return;
+    }
+    const auto it = settings.find("deviceModel");
+    if (it == settings.end()) return;
+    if (!it->is_string()) {
+        log::line("Device: " + settingsFile.generic_string() + ": \"deviceModel\" should be a string, got " +
+                  it->dump() + "; model name \"Desktop\"");
+        return;
+    }
+    modelName_ = it->get<std::string>();
+}
+
+void Device::setScreenSize(int width, int height) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+}
+
+}  // namespace ys
