@@ -1,7 +1,9 @@
 #include "platform/fx/Trail.h"
 
 #include <algorithm>
+#include <string>
 
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -13,8 +15,12 @@ void Trail::created() {
 }
 
 void Trail::reserveStorage() {
-    const auto capacity = static_cast<std::size_t>(std::clamp(maxPoints, 1, kPointLimit));
+    const int clamped = std::clamp(maxPoints, 1, kPointLimit);
+    const auto capacity = static_cast<std::size_t>(clamped);
     if (capacity == capacity_) return;
+    if (clamped != maxPoints)
+        log::line("Trail on \"" + object().path() + "\": maxPoints " + std::to_string(maxPoints) +
+                  " taken as " + std::to_string(clamped));
     capacity_ = capacity;
     points_.reserve(capacity);
     births_.reserve(capacity);
