@@ -2,6 +2,7 @@
 
 #include "platform/anim/AnimComponents.h"
 #include "platform/fx/FxComponents.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace ys {
@@ -9,6 +10,7 @@ namespace ys {
 void registerPlatformComponents(ComponentRegistry& registry) {
     registerAnimComponents(registry);
     registerFxComponents(registry);
+    registerPhysicsComponents(registry);
     // Engine component types (colliders, renderers, texts...) register here as they are added.
 }
 
