@@ -1,0 +1,20 @@
+#include "platform/ui/UiComponents.h"
+
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+
+namespace ys {
+
+void registerUiComponents(ComponentRegistry& registry) {
+    registry.add<Canvas>("Canvas")
+        .add<UiRect>("UiRect")
+        .add<Text>("Text")
+        .add<UiImage>("UiImage")
+        .add<Button>("Button");
+}
+
+}  // namespace ys

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/scene/FieldTable.h"
+#include "platform/scene/References.h"
+
+namespace ys {
+
+/// A UI picture (or a plain colour when `picture` is empty) stretched over its object's
+/// rectangle and tinted by `color`. `fillAmount` shows only the left part of it, 0..1 of its
+/// width (values outside are clamped when drawn): a progress bar.
+class UiImage : public Component {
+  public:
+    PictureRef picture;
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    float fillAmount = 1.0f;
+
+    static void describe(Fields<UiImage>& f) {
+        f.field("picture", &UiImage::picture)
+            .field("color", &UiImage::color)
+            .field("fillAmount", &UiImage::fillAmount)
+            .method("setNativeSize", &UiImage::setNativeSize);
+    }
+
+    /// The picture's size in pixels; zero when there is no picture or it cannot be read.
+    [[nodiscard]] Vec2 nativeSize() const;
+    /// Sizes the object's UiRect to the picture's pixels (one canvas unit per pixel).
+    void setNativeSize();
+};
+
+}  // namespace ys

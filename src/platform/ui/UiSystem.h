@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/System.h"
+#include "platform/ui/Pictures.h"
+#include "platform/ui/UiDrawList.h"
+
+namespace ys {
+
+class Button;
+class Canvas;
+class Font;
+class SceneObject;
+class Text;
+struct UiNode;
+
+/// The UI layer of a World: the font and pictures, button taps, and the draw list.
+/// It joins the frame after the input system, so taps see the input of the same frame.
+class UiSystem : public System {
+  public:
+    /// The World's UI layer (and the input system and device before it); added on first use.
+    static UiSystem& of(World& world);
+    explicit UiSystem(World& world);
+    ~UiSystem() override;
+
+    /// The UI font, loaded on first use; null when it cannot be read (texts then draw nothing).
+    Font* font();
+    Pictures& pictures() { return pictures_; }
+
+    /// Appends every active canvas's quads for a screen of this size (see collectUiQuads).
+    void collect(World& world, Vec2 screen, std::vector<UiQuad>& out);
+
+    /// The button drawn on top at a screen point (pixels, y down), interactable or not; null
+    /// when no button is there.
+    Button* buttonAt(World& world, Vec2 point, Vec2 screen);
+    /// Corners (top-left, top-right, bottom-right, bottom-left, screen pixels) of an object's
+    /// rectangle on a screen canvas, as drawn; none when the object is not shown on one. How
+    /// the bot and tests find where to tap.
+    std::optional<std::array<Vec2, 4>> screenCorners(World& world, const SceneObject& object, Vec2 screen);
+
+    void sampleInput(World& world) override;
+    void objectDeactivated(SceneObject& object) override;
+    void objectDestroyed(SceneObject& object) override;
+
+  private:
+    struct LineSpan {
+        std::size_t begin;
+        std::size_t end;
+        float width;
+    };
+
+    void appendText(Text& text, const UiNode& node, std::vector<UiQuad>& out);
+    void breakLines(const Text& text, Font& font, float maxWidth, float pixelsPerEm);
+
+    World* world_;
+    Pictures pictures_;
+    std::unique_ptr<Font> font_;
+    bool fontTried_ = false;
+    /// Scratch lists kept between frames so drawing allocates nothing once warmed up.
+    std::vector<Canvas*> canvases_;
+    std::vector<LineSpan> lines_;
+    /// The button the pointer went down on, until it comes up.
+    Button* pressed_ = nullptr;
+};
+
+}  // namespace ys
