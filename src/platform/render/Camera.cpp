@@ -1,0 +1,81 @@
+#include "platform/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+
+namespace ys {
+
+Camera* Camera::main(World& world) {
+    Camera* found = nullptr;
+    world.forEachObject(
+        [&found](SceneObject& o) {
+            if (found != nullptr) return;
+            for (const auto& c : o.components()) {
+                auto* camera = dynamic_cast<Camera*>(c.get());
+                if (camera != nullptr && camera->enabled()) {
+                    found = camera;
+                    return;
+                }
+            }
+        },
+        Inactive::Skip);
+    return found;
+}
+
+void Camera::setPixelSize(int width, int height) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+}
+
+Mat4 Camera::viewMatrix() const {
+    // Left-handed: the world has x right, y up, z forward, and so does the view.
+    const Transform& t = object().transform();
+    const Vec3 eye = t.position();
+    return glm::lookAtLH(eye, eye + t.forward(), t.up());
+}
+
+Mat4 Camera::projectionMatrix() const {
+    const float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
+    return glm::perspectiveLH_NO(glm::radians(fov), aspect(), nearClip, std::max(farClip, nearClip + 0.01f));
+}
+
+Vec3 Camera::screenToViewport(const Vec3& screen) const {
+    return {screen.x / static_cast<float>(width_), 1.0f - screen.y / static_cast<float>(height_), screen.z};
+}
+
+Vec3 Camera::viewportToScreen(const Vec3& viewport) const {
+    return {viewport.x * static_cast<float>(width_), (1.0f - viewport.y) * static_cast<float>(height_),
+            viewport.z};
+}
+
+Vec3 Camera::viewportToWorld(const Vec3& viewport) const {
+    // A ray through the viewport point whose forward component is 1, scaled by the depth.
+    const float halfHeight = std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    const Vec3 direction((viewport.x * 2.0f - 1.0f) * halfHeight * aspect(),
+                         (viewport.y * 2.0f - 1.0f) * halfHeight, 1.0f);
+    const Transform& t = object().transform();
+    return t.position() + t.rotation() * (direction * viewport.z);
+}
+
+Vec3 Camera::screenToWorld(const Vec3& screen) const {
+    return viewportToWorld(screenToViewport(screen));
+}
+
+Vec3 Camera::worldToViewport(const Vec3& world) const {
+    const Vec4 clip = projectionMatrix() * viewMatrix() * Vec4(world, 1.0f);
+    const Transform& t = object().transform();
+    const float depth = glm::dot(world - t.position(), t.forward());
+    if (std::abs(clip.w) < 1e-6f) return {0.5f, 0.5f, depth};
+    return {(clip.x / clip.w + 1.0f) * 0.5f, (clip.y / clip.w + 1.0f) * 0.5f, depth};
+}
+
+Vec3 Camera::worldToScreen(const Vec3& world) const {
+    return viewportToScreen(worldToViewport(world));
+}
+
+}  // namespace ys

@@ -1,0 +1,69 @@
+#include "platform/render/Material.h"
+
+#include <fstream>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/scene/ReadContext.h"
+#include "platform/scene/SceneManager.h"
+
+namespace ys {
+
+MaterialLibrary& MaterialLibrary::of(World& world) {
+    if (auto* library = world.system<MaterialLibrary>()) return *library;
+    return world.addSystem<MaterialLibrary>(world.scenes().assetsRoot() / "materials.json");
+}
+
+MaterialLibrary::MaterialLibrary(std::filesystem::path file) : file_(std::move(file)) {
+    fallback_.name = "Default";
+}
+
+void MaterialLibrary::load() {
+    loaded_ = true;
+    std::ifstream in(file_);
+    if (!in) {
+        log::line("materials: cannot open " + file_.string() + "; every shape is drawn plain white");
+        return;
+    }
+    const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+    if (!document.is_object()) {
+        log::line("materials: " + file_.string() + " is not a JSON object of materials by name");
+        return;
+    }
+    std::vector<std::string> errors;
+    ReadContext context(errors, file_.string());
+    for (const auto& [name, value] : document.items()) {
+        auto step = context.at(name);
+        auto material = std::make_unique<Material>();
+        material->name = name;
+        const std::size_t before = errors.size();
+        if (!value.is_object())
+            context.expected("an object", value);
+        else
+            readRecord(value, material.get(), FieldTable::of<Material>(), context);
+        if (errors.size() == before) materials_.emplace(name, std::move(material));
+    }
+    for (const std::string& e : errors) log::line("materials: " + e);
+}
+
+const Material* MaterialLibrary::find(std::string_view name) {
+    if (!loaded_) load();
+    if (name.empty()) return &fallback_;
+    if (auto it = materials_.find(name); it != materials_.end()) return it->second.get();
+    auto it = unknown_.find(name);
+    if (it == unknown_.end()) {
+        log::line("materials: no material \"" + std::string(name) + "\" in " + file_.filename().string() +
+                  "; drawing it plain white");
+        auto material = std::make_unique<Material>();
+        material->name = std::string(name);
+        it = unknown_.emplace(std::string(name), std::move(material)).first;
+    }
+    return it->second.get();
+}
+
+bool MaterialLibrary::contains(std::string_view name) {
+    if (!loaded_) load();
+    return materials_.contains(name);
+}
+
+}  // namespace ys

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/FieldTable.h"
+
+namespace ys {
+
+/// The shape of an object, built procedurally from its kind and size (see MeshShape):
+///
+///     { "type": "MeshFilter", "mesh": "Capsule", "size": [0.6, 1.8, 0.6] }
+///
+/// Same kind and size anywhere means the same mesh, so repeated shapes draw in one batch.
+class MeshFilter : public Component {
+  public:
+    MeshKind kind = MeshKind::Box;
+    Vec3 size{1.0f};
+
+    static void describe(Fields<MeshFilter>& f) {
+        f.field("mesh", &MeshFilter::kind).field("size", &MeshFilter::size);
+    }
+
+    /// The mesh of the current kind and size (rebuilt on the next call after either changes).
+    [[nodiscard]] const Mesh& mesh() const { return *sharedMesh(); }
+    [[nodiscard]] const std::shared_ptr<const Mesh>& sharedMesh() const;
+
+  private:
+    mutable std::shared_ptr<const Mesh> mesh_;
+    mutable MeshShape built_;
+};
+
+}  // namespace ys

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/System.h"
+#include "platform/render/Image.h"
+
+namespace ys {
+
+class Camera;
+class Mesh;
+struct UiTexture;
+
+/// What the last drawn frame cost.
+struct RenderStats {
+    /// GL draw calls: one per batch of identical shapes, particle system, trail run and UI run.
+    int drawCalls = 0;
+    /// Mesh renderers drawn.
+    int objects = 0;
+    int particles = 0;
+    int uiQuads = 0;
+    int triangles = 0;
+};
+
+/// Draws the World in the render stage (step 6 of the frame) with OpenGL ES 3.0 into the
+/// current context: the main camera's view of every mesh renderer (opaque ones batched by
+/// mesh, texture and lighting into instanced draws; transparent ones far to near), particles
+/// and trails, then the UI (world-space quads depth tested, screen-space quads on top). The
+/// world bend and the scene's Light apply to all of it.
+///
+/// A GL ES 3 context must be current when the Renderer is made, used and destroyed; the
+/// window owns the context and makes it current.
+class Renderer : public System {
+  public:
+    /// Reads material textures from the World's assets folder (pictures/). Adds the systems
+    /// it draws from (materials, UI) now, since the World must not gain systems mid-frame.
+    explicit Renderer(World& world);
+    ~Renderer() override;
+
+    /// Deletes every GL object now, while the context is still current; the renderer draws
+    /// nothing afterwards. For a World that outlives its window.
+    void releaseGpu();
+
+    /// The size in pixels of the framebuffer drawn into (the window's drawable size).
+    void setViewportSize(int width, int height);
+    [[nodiscard]] int width() const { return width_; }
+    [[nodiscard]] int height() const { return height_; }
+    /// Drawing in the render stage of every frame (on by default). Headless runs switch it off
+    /// and call draw() only for frames they capture.
+    void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+    /// Multisampling of the scene (4 by default; 0 or 1 for none); takes effect on the next draw.
+    void setSamples(int samples);
+
+    /// Draws one frame of the World now into the default framebuffer.
+    void draw(World& world);
+    [[nodiscard]] const RenderStats& stats() const { return stats_; }
+    /// The default framebuffer as an image, top row first; call before swapping buffers.
+    [[nodiscard]] Image readPixels() const;
+
+    void sampleInput(World& world) override;
+    void render(World& world) override;
+
+  private:
+    struct Gpu;
+    struct DrawItem;
+    struct MeshBuffers;
+
+    MeshBuffers& buffersOf(const std::shared_ptr<const Mesh>& mesh);
+    std::uint32_t textureOf(const std::string& picture);
+    std::uint32_t textureOf(const UiTexture& texture);
+    void prepareTarget();
+    void drawMeshes(World& world, const Camera& camera);
+    void drawBatches(const std::vector<DrawItem>& items, bool transparent);
+    void drawParticles(World& world, const Camera& camera);
+    void drawTrails(World& world, const Camera& camera);
+    void drawUi(bool worldSpace, const Mat4& matrix);
+    void uploadQuads();
+    void useQuadProgram(const Mat4& matrix, bool bend);
+    void setFrameUniforms(World& world, const Camera* camera);
+
+    std::filesystem::path assets_;
+    std::unique_ptr<Gpu> gpu_;
+    int width_ = 540;
+    int height_ = 960;
+    int samples_ = 4;
+    bool drawEveryFrame_ = true;
+    RenderStats stats_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace ys

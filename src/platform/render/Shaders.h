@@ -1,0 +1,142 @@
+#pragma once
+
+// GLSL ES 3.00 sources of the renderer's programs: the same code runs on phones and desktops.
+
+namespace ys::shaders {
+
+/// Shared by every 3D program: the world bend moves a world point sideways along the camera's
+/// right by bend * depth^2, depth measured along the camera's forward.
+#define YS_BEND_GLSL                                           \
+    "uniform vec3 uCamPos;\n"                                  \
+    "uniform vec3 uCamForward;\n"                              \
+    "uniform vec3 uCamRight;\n"                                \
+    "uniform float uBend;\n"                                   \
+    "vec3 bendWorld(vec3 p) {\n"                               \
+    "    float d = max(dot(p - uCamPos, uCamForward), 0.0);\n" \
+    "    return p + uCamRight * (uBend * d * d);\n"            \
+    "}\n"
+
+inline constexpr const char* kMeshVertex =
+    "#version 300 es\n"
+    "layout(location = 0) in vec3 aPosition;\n"
+    "layout(location = 1) in vec3 aNormal;\n"
+    "layout(location = 2) in vec2 aUv;\n"
+    "layout(location = 3) in vec4 iModel0;\n"
+    "layout(location = 4) in vec4 iModel1;\n"
+    "layout(location = 5) in vec4 iModel2;\n"
+    "layout(location = 6) in vec4 iModel3;\n"
+    "layout(location = 7) in vec4 iColor;\n"
+    "uniform mat4 uViewProjection;\n" YS_BEND_GLSL
+    "out vec3 vNormal;\n"
+    "out vec3 vWorld;\n"
+    "out vec2 vUv;\n"
+    "out vec4 vColor;\n"
+    "void main() {\n"
+    "    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);\n"
+    "    vec4 world = model * vec4(aPosition, 1.0);\n"
+    // Rotation times inverse scale, without a matrix inverse per vertex (no shear assumed).
+    "    mat3 m = mat3(model);\n"
+    "    vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));\n"
+    "    vNormal = m * (aNormal / max(scale2, vec3(1e-8)));\n"
+    "    vWorld = world.xyz;\n"
+    "    vUv = aUv;\n"
+    "    vColor = iColor;\n"
+    "    gl_Position = uViewProjection * vec4(bendWorld(world.xyz), 1.0);\n"
+    "}\n";
+
+inline constexpr const char* kMeshFragment =
+    "#version 300 es\n"
+    "precision mediump float;\n"
+    "uniform sampler2D uTexture;\n"
+    "uniform highp vec3 uCamPos;\n"
+    "uniform vec3 uLightDirection;\n"
+    "uniform vec3 uLightColor;\n"
+    "uniform vec3 uAmbientSky;\n"
+    "uniform vec3 uAmbientGround;\n"
+    "uniform float uLit;\n"
+    "in vec3 vNormal;\n"
+    "in highp vec3 vWorld;\n"
+    "in vec2 vUv;\n"
+    "in vec4 vColor;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "    vec4 base = vColor * texture(uTexture, vUv);\n"
+    "    vec3 n = normalize(vNormal);\n"
+    // Half-wrapped diffuse keeps the shadowed side soft instead of black: flat and friendly.
+    "    float wrap = max(dot(n, -uLightDirection) * 0.8 + 0.2, 0.0);\n"
+    "    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);\n"
+    "    vec3 view = normalize(uCamPos - vWorld);\n"
+    // A faint rim separates a shape from a background of similar colour.
+    "    float rim = pow(1.0 - max(dot(n, view), 0.0), 3.0) * 0.18;\n"
+    "    vec3 shaded = base.rgb * (ambient + uLightColor * wrap) + vec3(rim);\n"
+    "    fragColor = vec4(mix(base.rgb, shaded, uLit), base.a);\n"
+    "}\n";
+
+/// Camera-facing quads of particles: each instance is a centre, a size, a rotation and a colour.
+inline constexpr const char* kParticleVertex =
+    "#version 300 es\n"
+    "layout(location = 0) in vec2 aCorner;\n"
+    "layout(location = 1) in vec4 iCenterSize;\n"
+    "layout(location = 2) in vec4 iColor;\n"
+    "layout(location = 3) in float iRotation;\n"
+    "uniform mat4 uViewProjection;\n"
+    "uniform vec3 uCamUp;\n" YS_BEND_GLSL
+    "out vec2 vCorner;\n"
+    "out vec4 vColor;\n"
+    "void main() {\n"
+    "    float c = cos(iRotation);\n"
+    "    float s = sin(iRotation);\n"
+    "    vec2 r = vec2(aCorner.x * c - aCorner.y * s, aCorner.x * s + aCorner.y * c);\n"
+    "    vec3 p = iCenterSize.xyz + (uCamRight * r.x + uCamUp * r.y) * iCenterSize.w;\n"
+    "    vCorner = aCorner;\n"
+    "    vColor = iColor;\n"
+    "    gl_Position = uViewProjection * vec4(bendWorld(p), 1.0);\n"
+    "}\n";
+
+inline constexpr const char* kParticleFragment =
+    "#version 300 es\n"
+    "precision mediump float;\n"
+    "uniform float uRound;\n"
+    "in vec2 vCorner;\n"
+    "in vec4 vColor;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    // Round, soft-edged sprites without a texture.
+    "    float d = length(vCorner) * 2.0;\n"
+    "    float a = mix(1.0, 1.0 - smoothstep(0.75, 1.0, d), uRound);\n"
+    "    if (a <= 0.0) discard;\n"
+    "    fragColor = vec4(vColor.rgb, vColor.a * a);\n"
+    "}\n";
+
+/// UI quads and trail ribbons: positions already in world space (bent, then projected) or in
+/// screen pixels (projected only), each vertex with its own texture coordinate and colour.
+inline constexpr const char* kQuadVertex =
+    "#version 300 es\n"
+    "layout(location = 0) in vec3 aPosition;\n"
+    "layout(location = 1) in vec2 aUv;\n"
+    "layout(location = 2) in vec4 aColor;\n"
+    "uniform mat4 uMatrix;\n"
+    "uniform float uBendOn;\n" YS_BEND_GLSL
+    "out vec2 vUv;\n"
+    "out vec4 vColor;\n"
+    "void main() {\n"
+    "    vUv = aUv;\n"
+    "    vColor = aColor;\n"
+    "    vec3 p = mix(aPosition, bendWorld(aPosition), uBendOn);\n"
+    "    gl_Position = uMatrix * vec4(p, 1.0);\n"
+    "}\n";
+
+inline constexpr const char* kQuadFragment =
+    "#version 300 es\n"
+    "precision mediump float;\n"
+    "uniform sampler2D uTexture;\n"
+    "in vec2 vUv;\n"
+    "in vec4 vColor;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "    fragColor = texture(uTexture, vUv) * vColor;\n"
+    "}\n";
+
+#undef YS_BEND_GLSL
+
+}  // namespace ys::shaders

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+
+namespace ys {
+namespace {
+
+class CameraTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SceneObject& o = world.createObject("Camera");
+        o.transform().setPosition({1, 4, -6});
+        o.transform().setEulerAngles({20, 10, 0});
+        camera = &o.addComponent<Camera>();
+        camera->setPixelSize(540, 960);
+    }
+    World world;
+    Camera* camera = nullptr;
+};
+
+void expectNear(const Vec3& a, const Vec3& b, float tolerance) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tolerance) << "axis " << i;
+}
+
+TEST_F(CameraTest, ScreenWorldAndViewportRoundTrip) {
+    const Vec3 screenPoints[] = {{270, 480, 10}, {0, 0, 1}, {540, 960, 50}, {100, 800, 3.5f}, {520, 30, 200}};
+    for (const Vec3& s : screenPoints) {
+        SCOPED_TRACE(testing::Message() << s.x << "," << s.y << "," << s.z);
+        expectNear(camera->worldToScreen(camera->screenToWorld(s)), s, 2e-3f * std::max(1.0f, s.z));
+        expectNear(camera->viewportToScreen(camera->screenToViewport(s)), s, 1e-3f);
+        expectNear(camera->worldToViewport(camera->viewportToWorld(camera->screenToViewport(s))),
+                   camera->screenToViewport(s), 1e-4f * std::max(1.0f, s.z));
+    }
+}
+
+TEST_F(CameraTest, ViewportRunsFromBottomLeftScreenFromTopLeft) {
+    expectNear(camera->screenToViewport({0, 0, 0}), {0, 1, 0}, 1e-6f);
+    expectNear(camera->screenToViewport({540, 960, 7}), {1, 0, 7}, 1e-6f);
+    expectNear(camera->screenToViewport({135, 480, 0}), {0.25f, 0.5f, 0}, 1e-6f);
+}
+
+TEST_F(CameraTest, DepthIsDistanceAlongTheCameraForward) {
+    const Transform& t = camera->object().transform();
+    expectNear(camera->screenToWorld({123, 456, 0}), t.position(), 1e-5f);
+    const Vec3 ahead = t.position() + t.forward() * 12.0f;
+    expectNear(camera->worldToScreen(ahead), {270, 480, 12}, 1e-2f);
+}
+
+TEST(CameraOrientation, WorldRightIsScreenRightAndWorldUpIsScreenUp) {
+    World world;
+    auto& camera = world.createObject("Camera").addComponent<Camera>();
+    const Vec3 right = camera.worldToScreen({1, 0, 5});
+    const Vec3 up = camera.worldToScreen({0, 1, 5});
+    EXPECT_GT(right.x, 270.0f);
+    EXPECT_NEAR(right.y, 480.0f, 1e-3f);
+    EXPECT_LT(up.y, 480.0f);
+}
+
+TEST(CameraMain, IsTheFirstEnabledCameraOnAnActiveObject) {
+    World world;
+    EXPECT_EQ(Camera::main(world), nullptr);
+    auto& off = world.createObject("Off").addComponent<Camera>();
+    off.object().setActive(false);
+    auto& disabled = world.createObject("Disabled").addComponent<Camera>();
+    disabled.setEnabled(false);
+    auto& main = world.createObject("Main").addComponent<Camera>();
+    world.createObject("Later").addComponent<Camera>();
+    EXPECT_EQ(Camera::main(world), &main);
+}
+
+}  // namespace
+}  // namespace ys

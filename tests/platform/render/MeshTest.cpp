@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/Mesh.h"
+
+namespace ys {
+namespace {
+
+struct ShapeCase {
+    MeshKind kind;
+    Vec3 size;
+    Vec3 expectedExtent;
+};
+
+const ShapeCase kShapes[] = {
+    {MeshKind::Box, {1, 2, 3}, {1, 2, 3}},      {MeshKind::Sphere, {2, 2, 2}, {2, 2, 2}},
+    {MeshKind::Cylinder, {1, 3, 1}, {1, 3, 1}}, {MeshKind::Capsule, {1, 3, 1}, {1, 3, 1}},
+    {MeshKind::Capsule, {2, 1, 2}, {2, 2, 2}},  // never shorter than its ball
+    {MeshKind::Cone, {2, 1, 2}, {2, 1, 2}},     {MeshKind::Plane, {4, 0, 6}, {4, 0, 6}},
+};
+
+TEST(Mesh, EveryShapeHasItsSizeAndFacesOutward) {
+    for (const ShapeCase& c : kShapes) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const Mesh mesh = Mesh::build({c.kind, c.size});
+        ASSERT_FALSE(mesh.indices().empty());
+        ASSERT_EQ(mesh.indices().size() % 3, 0u);
+        ASSERT_EQ(mesh.normals().size(), mesh.positions().size());
+        const Vec3 extent = mesh.bounds().size();
+        for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(extent[axis], c.expectedExtent[axis], 1e-4f) << axis;
+        EXPECT_LT(glm::length(mesh.bounds().center()), 1e-4f) << "centred on the origin";
+
+        // Convex shapes: every triangle winds counter-clockwise seen from outside, i.e. its
+        // right-hand normal points away from the centre.
+        const auto& p = mesh.positions();
+        const auto& idx = mesh.indices();
+        for (std::size_t i = 0; i < idx.size(); i += 3) {
+            const Vec3 a = p[idx[i]], b = p[idx[i + 1]], d = p[idx[i + 2]];
+            const Vec3 face = glm::cross(b - a, d - a);
+            const Vec3 centroid = (a + b + d) / 3.0f;
+            const Vec3 out = c.kind == MeshKind::Plane ? Vec3(0, 1, 0) : centroid;
+            ASSERT_GT(glm::dot(face, out), 0.0f) << "triangle " << i / 3;
+        }
+    }
+}
+
+TEST(Mesh, IdenticalShapesShareOneMesh) {
+    const auto a = Mesh::shared({MeshKind::Sphere, Vec3(1.0f)});
+    const auto b = Mesh::shared({MeshKind::Sphere, Vec3(1.0f)});
+    const auto c = Mesh::shared({MeshKind::Sphere, Vec3(2.0f)});
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_NE(a.get(), c.get());
+}
+
+TEST(Mesh, TransformedBoundsHoldEveryMovedCorner) {
+    const Aabb box{{-1, -2, -3}, {1, 2, 3}};
+    const Mat4 turn = glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(0, 1, 0));
+    const Aabb turned = box.transformed(glm::translate(Mat4(1.0f), Vec3(10, 0, 0)) * turn);
+    EXPECT_NEAR(turned.min.x, 7.0f, 1e-4f);
+    EXPECT_NEAR(turned.max.x, 13.0f, 1e-4f);
+    EXPECT_NEAR(turned.min.z, -1.0f, 1e-4f);
+    EXPECT_NEAR(turned.max.z, 1.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace ys

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/Screenshots.h"
+#include "platform/window/RealTimeLoop.h"
+
+namespace ys {
+namespace {
+
+/// Runs 60 fps frames up to `seconds` and lists the file names due, with the frame they came in.
+std::vector<std::pair<int, std::string>> run(Screenshots& shots, double seconds) {
+    std::vector<std::pair<int, std::string>> out;
+    for (int frame = 1; secondsFromTicks(frame * ticksPerFrame(60)) <= seconds + 1e-9; ++frame)
+        for (const auto& file : shots.due(secondsFromTicks(frame * ticksPerFrame(60))))
+            out.emplace_back(frame, file.filename().string());
+    return out;
+}
+
+TEST(Screenshots, OneShotComesInTheFrameThatReachesItsTime) {
+    Screenshots shots;
+    shots.captureAt("out/a.png", 0.2);
+    const auto taken = run(shots, 1.0);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].first, 12) << "0.2 s at 60 fps is frame 12";
+    EXPECT_TRUE(shots.finished());
+}
+
+TEST(Screenshots, SeriesIsNumberedAtEveryInterval) {
+    Screenshots shots;
+    shots.captureEvery("dir", 0.5);
+    const auto taken = run(shots, 1.6);
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0], (std::pair<int, std::string>{30, "shot-0001.png"}));
+    EXPECT_EQ(taken[1], (std::pair<int, std::string>{60, "shot-0002.png"}));
+    EXPECT_EQ(taken[2], (std::pair<int, std::string>{90, "shot-0003.png"}));
+    EXPECT_FALSE(shots.finished());
+}
+
+TEST(Screenshots, RequestedShotsGoIntoTheSeriesFolderOnce) {
+    Screenshots shots;
+    shots.request("ignored");
+    shots.captureEvery("dir", 100.0);
+    shots.request("level-1-won");
+    const auto first = shots.due(0.1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0], std::filesystem::path("dir/level-1-won.png"));
+    EXPECT_TRUE(shots.due(0.2).empty());
+}
+
+TEST(RealTimeLoop, FrameTimeIsClampedAndInWholeTicks) {
+    struct Case {
+        double seconds;
+        Ticks expected;
+    };
+    const Case cases[] = {{1.0 / 60.0, kTicksPerSecond / 60},
+                          {-0.01, 0},
+                          {0.1, kTicksPerSecond / 10},
+                          {3.0, kTicksPerSecond / 10}};
+    for (const Case& c : cases) EXPECT_EQ(realFrameTicks(c.seconds, 0.1), c.expected) << c.seconds;
+}
+
+TEST(RealTimeLoop, SleepsOnlyWhatIsLeftOfTheFrame) {
+    EXPECT_NEAR(frameSleepSeconds(0.004, 60), 1.0 / 60.0 - 0.004, 1e-12);
+    EXPECT_EQ(frameSleepSeconds(0.05, 60), 0.0);
+    EXPECT_EQ(frameSleepSeconds(0.001, 0), 0.0);
+}
+
+}  // namespace
+}  // namespace ys
