@@ -2,15 +2,15 @@
 
 #include "platform/anim/AnimComponents.h"
 #include "platform/fx/FxComponents.h"
-#include "platform/render/RenderComponents.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace ys {
 
 void registerPlatformComponents(ComponentRegistry& registry) {
-    registerRenderComponents(registry);
     registerAnimComponents(registry);
     registerFxComponents(registry);
+    registerPhysicsComponents(registry);
     // Engine component types (colliders, renderers, texts...) register here as they are added.
 }
 
