@@ -3,6 +3,7 @@
 #include "platform/anim/AnimComponents.h"
 #include "platform/fx/FxComponents.h"
 #include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace ys {
@@ -11,6 +12,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registerAnimComponents(registry);
     registerFxComponents(registry);
     registerPhysicsComponents(registry);
+    registerRenderComponents(registry);
     // Engine component types (colliders, renderers, texts...) register here as they are added.
 }
 
