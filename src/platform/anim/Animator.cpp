@@ -1,6 +1,7 @@
 #include "platform/anim/Animator.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <utility>
 
@@ -14,6 +15,13 @@ namespace ys {
 // ---- Scene form ---------------------------------------------------------------------------------
 
 namespace {
+
+/// A seconds value as people write it: 0.5, not 0.500000.
+std::string seconds(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
 
 /// Value errors the field readers cannot see: names, order of keys, times.
 void checkValues(const std::vector<AnimatorState>& states, ReadContext& ctx) {
@@ -55,9 +63,8 @@ void checkValues(const std::vector<AnimatorState>& states, ReadContext& ctx) {
             auto atEvents = ctx.at("events");
             auto atEvent = ctx.at(e);
             auto at = ctx.at("time");
-            ctx.fail(t < 0.0f
-                         ? "an event's time cannot be negative"
-                         : "an event after the end of its state (length " + std::to_string(s.length) + ")");
+            ctx.fail(t < 0.0f ? "an event's time cannot be negative"
+                              : "an event after the end of its state (length " + seconds(s.length) + " s)");
         }
     }
 }

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
             "EventAfterTheEnd",
             gunWith(
                 R"("states": [{"name": "A", "length": 0.5, "events": [{"time": 0.6, "method": "animatonPlayingBool"}]}])"),
-            kPrefix + "states/0/events/0/time: an event after the end of its state (length 0.500000)"},
+            kPrefix + "states/0/events/0/time: an event after the end of its state (length 0.5 s)"},
         BadFile{
             "ParticleSpaceUnknown",
             R"({"components": [{"type": "StrikeListener"}, {"type": "ParticleSystem", "simulationSpace": "Screen"}]})",
