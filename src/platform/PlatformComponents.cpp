@@ -5,12 +5,14 @@
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/UiComponents.h"
 
 namespace ys {
 
 void registerPlatformComponents(ComponentRegistry& registry) {
     registerAnimComponents(registry);
     registerFxComponents(registry);
+    registerUiComponents(registry);
     registerPhysicsComponents(registry);
     registerRenderComponents(registry);
     // Engine component types (colliders, renderers, texts...) register here as they are added.

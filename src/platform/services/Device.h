@@ -10,7 +10,8 @@ namespace ys {
 /// What the game may ask about the device it runs on: the model name and the screen size.
 /// On a desktop the model is "Desktop" unless assets/settings.json overrides it with
 /// "deviceModel" (so a designer can see how a phone or tablet lays out, e.g. "iPad8,1").
-/// The window keeps the screen size current; headless runs keep the default 1080 × 1920.
+/// The window sets the screen size when it opens (drawing the UI keeps it current after that);
+/// headless runs keep the default 1080 × 1920.
 class Device : public System {
   public:
     static constexpr int kDefaultScreenWidth = 1080;

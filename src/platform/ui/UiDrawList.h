@@ -42,7 +42,8 @@ struct UiQuad {
 
 /// Appends the quads of every active canvas (screen and world space) of the world to `out`,
 /// in hierarchy order: a later quad draws on top of an earlier one. Texts give one quad per
-/// glyph. `out` is not cleared, so the caller can reuse its capacity frame to frame.
+/// glyph. `out` is not cleared, so the caller can reuse its capacity frame to frame. The size
+/// given becomes the Device's screen size, which taps and layout queries use.
 void collectUiQuads(World& world, int screenWidth, int screenHeight, std::vector<UiQuad>& out);
 
 }  // namespace ys

@@ -256,6 +256,8 @@ void UiSystem::objectDestroyed(SceneObject& object) {
 }
 
 void collectUiQuads(World& world, int screenWidth, int screenHeight, std::vector<UiQuad>& out) {
+    // Taps are hit-tested against the Device's screen size: keep it equal to what is drawn.
+    Device::of(world).setScreenSize(screenWidth, screenHeight);
     const Vec2 screen(static_cast<float>(std::max(screenWidth, 1)),
                       static_cast<float>(std::max(screenHeight, 1)));
     UiSystem::of(world).collect(world, screen, out);

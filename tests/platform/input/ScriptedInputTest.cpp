@@ -47,6 +47,9 @@ struct BadLine {
     const char* line;
     const char* message;
 };
+void PrintTo(const BadLine& c, std::ostream* os) {
+    *os << c.line;
+}
 
 class ScriptedInputErrors : public ::testing::TestWithParam<BadLine> {};
 

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/SceneObject.h"
+#include "platform/ui/UiTestWorld.h"
+
+namespace ys {
+namespace {
+
+using test::UiWorld;
+
+struct LayoutCase {
+    const char* name;
+    UiWorld::RectSpec spec;
+    /// Top-left and bottom-right corners on a 1080 × 1920 screen, worked out by hand.
+    Vec2 topLeft;
+    Vec2 bottomRight;
+};
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const LayoutCase kCases[] = {
+    {"centred", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}}, {440, 910}, {640, 1010}},
+    {"top-left corner", {{0, 1}, {0, 1}, {0, 1}, {300, 150}, {20, -40}}, {20, 40}, {320, 190}},
+    {"bottom bar stretched across",
+     {{0, 0}, {1, 0}, {0.5f, 0}, {-100, 80}, {0, 50}},
+     {50, 1790},
+     {1030, 1870}},
+    {"right edge, full height", {{1, 0}, {1, 1}, {1, 0.5f}, {120, -200}, {-10, 0}}, {950, 100}, {1070, 1820}},
+};
+
+class Layout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layout, PlacesTheRectangleAtTheReferenceResolution) {
+    UiWorld ui(1080, 1920);
+    SceneObject& r = ui.rect(ui.canvas(), "R", GetParam().spec);
+    const auto c = ui.corners(r);
+    EXPECT_NEAR(c[0].x, GetParam().topLeft.x, 1e-3f);
+    EXPECT_NEAR(c[0].y, GetParam().topLeft.y, 1e-3f);
+    EXPECT_NEAR(c[2].x, GetParam().bottomRight.x, 1e-3f);
+    EXPECT_NEAR(c[2].y, GetParam().bottomRight.y, 1e-3f);
+}
+
+TEST_P(Layout, KeepsTheSameRelativePlacementAtHalfTheResolution) {
+    UiWorld ui(540, 960);
+    SceneObject& r = ui.rect(ui.canvas(), "R", GetParam().spec);
+    const auto c = ui.corners(r);
+    EXPECT_NEAR(c[0].x / 540.0f, GetParam().topLeft.x / 1080.0f, 1e-5f);
+    EXPECT_NEAR(c[0].y / 960.0f, GetParam().topLeft.y / 1920.0f, 1e-5f);
+    EXPECT_NEAR(c[2].x / 540.0f, GetParam().bottomRight.x / 1080.0f, 1e-5f);
+    EXPECT_NEAR(c[2].y / 960.0f, GetParam().bottomRight.y / 1920.0f, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, Layout, ::testing::ValuesIn(kCases), [](const auto& param) {
+    std::string n = param.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+TEST(Layout, ChildrenAreLaidOutInTheirParentsRectangle) {
+    UiWorld ui(1080, 1920);
+    SceneObject& bar = ui.rect(ui.canvas(), "Bar", kCases[2].spec);
+    SceneObject& fill = ui.rect(bar, "Fill", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0}});
+    const auto c = ui.corners(fill);
+    EXPECT_NEAR(c[0].x, 60.0f, 1e-3f);
+    EXPECT_NEAR(c[0].y, 1800.0f, 1e-3f);
+    EXPECT_NEAR(c[2].x, 1020.0f, 1e-3f);
+    EXPECT_NEAR(c[2].y, 1860.0f, 1e-3f);
+}
+
+TEST(Layout, ATallerPhoneKeepsTheWidthAndGivesTheExtraHeightToTheMiddle) {
+    UiWorld ui(1080, 2400);
+    SceneObject& canvas = ui.canvas();
+    SceneObject& top = ui.rect(canvas, "Top", kCases[1].spec);
+    SceneObject& bottom = ui.rect(canvas, "Bottom", kCases[2].spec);
+    EXPECT_NEAR(ui.corners(top)[0].y, 40.0f, 1e-3f);
+    EXPECT_NEAR(ui.corners(bottom)[2].y, 2400.0f - 50.0f, 1e-3f);
+    EXPECT_NEAR(ui.corners(bottom)[2].x - ui.corners(bottom)[0].x, 980.0f, 1e-3f);
+}
+
+TEST(Layout, ScaleAndRotationTurnAroundThePivot) {
+    UiWorld ui(1080, 1920);
+    SceneObject& canvas = ui.canvas();
+    SceneObject& grown = ui.rect(canvas, "Grown", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, {0, 0}});
+    grown.transform().setLocalScale(Vec3(2.0f));
+    const auto g = ui.corners(grown);
+    EXPECT_NEAR(g[3].x, 540.0f, 1e-3f);  // bottom-left: the pivot stays put
+    EXPECT_NEAR(g[3].y, 960.0f, 1e-3f);
+    EXPECT_NEAR(g[1].x, 740.0f, 1e-3f);
+    EXPECT_NEAR(g[1].y, 760.0f, 1e-3f);
+
+    SceneObject& turned =
+        ui.rect(canvas, "Turned", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}});
+    turned.transform().setLocalEulerAngles(Vec3(0.0f, 0.0f, 90.0f));
+    // Counter-clockwise on screen: the top-left corner swings down to the left.
+    const auto t = ui.corners(turned);
+    EXPECT_NEAR(t[0].x, 490.0f, 1e-2f);
+    EXPECT_NEAR(t[0].y, 1060.0f, 1e-2f);
+}
+
+TEST(Layout, TheBannerStripCoversTheBottomTenthInScreenPixels) {
+    UiWorld ui(1080, 1920);
+    SceneObject& canvas = ui.canvas();
+    canvas.getComponent<Canvas>()->scaleMode = CanvasScale::ConstantPixelSize;
+    SceneObject& strip = ui.rect(canvas, "Strip", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {10, 10}, {0, 0}});
+    auto& rect = *strip.getComponent<UiRect>();
+    rect.setSize(Vec2(1080.0f, 1920.0f / 10.0f));
+    rect.setAnchoredPosition(Vec2(0.0f, 1920.0f / 20.0f));
+    EXPECT_EQ(rect.size(), Vec2(1080.0f, 192.0f));
+    EXPECT_EQ(rect.anchoredPosition(), Vec2(0.0f, 96.0f));
+    const auto c = ui.corners(strip);
+    EXPECT_NEAR(c[0].x, 0.0f, 1e-3f);
+    EXPECT_NEAR(c[0].y, 1728.0f, 1e-3f);
+    EXPECT_NEAR(c[2].x, 1080.0f, 1e-3f);
+    EXPECT_NEAR(c[2].y, 1920.0f, 1e-3f);
+}
+
+TEST(Layout, SetSizeOfAStretchedRectangleAccountsForItsAnchors) {
+    UiWorld ui(540, 960);
+    SceneObject& bar = ui.rect(ui.canvas(), "Bar", kCases[2].spec);
+    auto& rect = *bar.getComponent<UiRect>();
+    rect.setSize(Vec2(500.0f, 80.0f));
+    EXPECT_EQ(rect.sizeDelta, Vec2(500.0f - 1080.0f, 80.0f));
+    EXPECT_EQ(rect.size(), Vec2(500.0f, 80.0f));
+}
+
+TEST(Layout, InactiveObjectsAndTheirChildrenAreNotShown) {
+    UiWorld ui(1080, 1920);
+    SceneObject& panel = ui.rect(ui.canvas(), "Panel", kCases[0].spec);
+    SceneObject& label = ui.rect(panel, "Label", kCases[0].spec);
+    panel.setActive(false);
+    EXPECT_FALSE(UiSystem::of(ui.world).screenCorners(ui.world, label, ui.screen).has_value());
+}
+
+}  // namespace
+}  // namespace ys
