@@ -40,6 +40,13 @@ AppContext::AppContext(const CommonOptions& options) {
                                              : std::filesystem::path(options.remoteSettings);
     world->setRemoteSettings(std::make_unique<RemoteSettings>(RemoteSettings::fromFile(remote)));
     if (!options.assets.empty()) world->scenes().setAssetsRoot(options.assets);
+    haptics = std::make_unique<LocalHaptics>(world->outbox());
+    world->provide<Haptics>(haptics.get());
+}
+
+AppContext::~AppContext() {
+    // The services go before the world; a component torn down with it must not reach them.
+    world->provide<Haptics>(nullptr);
 }
 
 }  // namespace ys::app
