@@ -29,6 +29,14 @@ inline Quat fromBullet(const btQuaternion& q) {
     return {q.w(), q.x(), q.y(), q.z()};
 }
 
+/// One object's local transform as last seen, to notice cheaply that code moved something.
+struct ChainLink {
+    const SceneObject* object = nullptr;
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 scale{1.0f};
+};
+
 /// One Bullet rigid body: a Body with its colliders, or one collider without a body (kept
 /// kinematic, so code may move it like a door or the rig). Its shape is a compound with one
 /// child per collider in the world.
@@ -44,14 +52,15 @@ struct PhysicsActor {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     /// Per compound child: its collider, and what the child was built from.
     std::vector<Collider*> children;
-    std::vector<Mat4> childLocal;
+    std::vector<std::vector<ChainLink>> childChains;
     std::vector<Vec3> childScale;
     std::vector<std::uint64_t> childRevision;
     std::vector<int> childLayer;
     std::unique_ptr<btRigidBody> rigid;
 
-    /// The object's world matrix as the actor last saw or wrote it; a difference means code moved it.
-    Mat4 synced{1.0f};
+    /// The objects from the actor's object up to its root as the actor last saw or wrote them;
+    /// a difference means code moved it.
+    std::vector<ChainLink> chain;
     /// Pose at the start of the step, for swept tests.
     btTransform previous = btTransform::getIdentity();
     std::uint32_t order = 0;

@@ -55,6 +55,29 @@ int depthOf(const SceneObject& object) {
     return depth;
 }
 
+/// Notes the local transforms from `from` up to (not including) `stop`.
+void record(std::vector<ChainLink>& links, const SceneObject* from, const SceneObject* stop) {
+    links.clear();
+    for (const SceneObject* o = from; o != nullptr && o != stop; o = o->parent()) {
+        const Transform& t = o->transform();
+        links.push_back({o, t.localPosition(), t.localRotation(), t.localScale()});
+    }
+}
+
+/// Nothing between `from` and `stop` was moved or re-parented since `record`.
+bool unchanged(const std::vector<ChainLink>& links, const SceneObject* from, const SceneObject* stop) {
+    const SceneObject* o = from;
+    for (const ChainLink& link : links) {
+        if (o != link.object) return false;
+        const Transform& t = o->transform();
+        if (t.localPosition() != link.position || t.localRotation() != link.rotation ||
+            t.localScale() != link.scale)
+            return false;
+        o = o->parent();
+    }
+    return o == stop;
+}
+
 bool liveAndActive(const SceneObject& object) {
     return object.isLive() && !object.isBeingDestroyed() && object.activeInHierarchy();
 }
@@ -498,16 +521,15 @@ void PhysicsSystem::syncColliders() {
     topologyChanged_ = false;
 }
 
-bool PhysicsSystem::childrenChanged(const PhysicsActor& actor) const {
+bool PhysicsSystem::childrenChanged(const PhysicsActor& actor, bool moved) const {
     for (std::size_t i = 0; i < actor.children.size(); ++i) {
         const Collider* c = actor.children[i];
         if (c == nullptr || c->revision_ != actor.childRevision[i] ||
             c->object().layer() != actor.childLayer[i])
             return true;
-        if (&c->object() != actor.object &&
-            relativeTo(c->object(), *actor.object).matrix != actor.childLocal[i])
-            return true;
-        if (c->object().transform().lossyScale() != actor.childScale[i]) return true;
+        if (!unchanged(actor.childChains[i], &c->object(), actor.object)) return true;
+        // A moved actor may have been scaled too (a model tweened to nothing).
+        if (moved && c->object().transform().lossyScale() != actor.childScale[i]) return true;
     }
     return false;
 }
@@ -526,13 +548,13 @@ void PhysicsSystem::syncActors() {
             removeFromWorld(actor);
             continue;
         }
-        const Mat4 world = actor.object->transform().localToWorld();
+        const bool moved = !unchanged(actor.chain, actor.object, nullptr);
         const bool dynamic = actor.body != nullptr && !actor.body->isKinematic_;
-        if (!actor.inWorld || dynamic != actor.dynamic || childrenChanged(actor)) actor.dirty = true;
+        if (!actor.inWorld || dynamic != actor.dynamic || childrenChanged(actor, moved)) actor.dirty = true;
         if (actor.dirty) {
-            rebuild(actor, world);
-        } else if (world != actor.synced) {
-            move(actor, world);
+            rebuild(actor, actor.object->transform().localToWorld());
+        } else if (moved) {
+            move(actor, actor.object->transform().localToWorld());
         } else {
             actor.previous = actor.rigid->getWorldTransform();
         }
@@ -553,8 +575,9 @@ void PhysicsSystem::move(PhysicsActor& actor, const Mat4& world) {
         // Bullet derives a kinematic body's velocity from this move over the step.
         actor.previous = rigid.getWorldTransform();
         rigid.setWorldTransform(pose);
+        rigid.activate(true);
     }
-    actor.synced = world;
+    record(actor.chain, actor.object, nullptr);
 }
 
 void PhysicsSystem::applyPending(PhysicsActor& actor) {
@@ -573,17 +596,26 @@ void PhysicsSystem::applyPending(PhysicsActor& actor) {
     body.pendingForce_ = body.pendingTorque_ = Vec3(0.0f);
 }
 
-void PhysicsSystem::rebuild(PhysicsActor& actor, const Mat4& world) {
-    const bool wasInWorld = actor.inWorld;
-    const btTransform before = actor.rigid->getWorldTransform();
-    removeFromWorld(actor);
+bool PhysicsSystem::shapesFit(const PhysicsActor& actor) const {
+    std::size_t child = 0;
+    for (const Collider* c : actor.members) {
+        if (!c->wanted_) continue;
+        if (child >= actor.children.size() || actor.children[child] != c ||
+            c->revision_ != actor.childRevision[child] || c->object().layer() != actor.childLayer[child] ||
+            !unchanged(actor.childChains[child], &c->object(), actor.object) ||
+            c->object().transform().lossyScale() != actor.childScale[child])
+            return false;
+        ++child;
+    }
+    return child == actor.children.size();
+}
 
+void PhysicsSystem::rebuildShapes(PhysicsActor& actor) {
     btCompoundShape& compound = *actor.compound;
     while (compound.getNumChildShapes() > 0)
         compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     actor.shapes.clear();
     actor.children.clear();
-    actor.childLocal.clear();
     actor.childScale.clear();
     actor.childRevision.clear();
     actor.childLayer.clear();
@@ -591,10 +623,6 @@ void PhysicsSystem::rebuild(PhysicsActor& actor, const Mat4& world) {
         if (member->actor_ == &actor) member->actor_ = nullptr;
 
     const Vec3 actorScale = actor.object->transform().lossyScale();
-    int group = 0;
-    int mask = 0;
-    float extent = std::numeric_limits<float>::max();
-    actor.hasTrigger = actor.hasSolid = false;
     for (Collider* c : actor.members) {
         if (!c->wanted_) continue;
         const Vec3 scale = c->object().transform().lossyScale();
@@ -604,24 +632,42 @@ void PhysicsSystem::rebuild(PhysicsActor& actor, const Mat4& world) {
         const Vec3 origin =
             actorScale * Vec3(relative.matrix[3]) + relative.rotation * (scale * c->shapeCenter());
         compound.addChildShape(btTransform(toBullet(relative.rotation), toBullet(origin)), shape.get());
-        btVector3 lo;
-        btVector3 hi;
-        shape->getAabb(btTransform::getIdentity(), lo, hi);
-        const btVector3 half = (hi - lo) * 0.5f;
-        extent = std::min(extent, std::min(half.x(), std::min(half.y(), half.z())));
-
-        const int layer = c->object().layer();
-        group |= layerBit(layer);
-        mask |= static_cast<int>(layers_.maskOf(layer).bits);
-        (c->isTrigger() ? actor.hasTrigger : actor.hasSolid) = true;
+        const std::size_t index = actor.children.size();
         c->actor_ = &actor;
-        c->child_ = static_cast<int>(actor.children.size());
+        c->child_ = static_cast<int>(index);
         actor.children.push_back(c);
-        actor.childLocal.push_back(relative.matrix);
+        // The inner lists keep their room from earlier builds.
+        if (actor.childChains.size() <= index) actor.childChains.emplace_back();
+        record(actor.childChains[index], &c->object(), actor.object);
         actor.childScale.push_back(scale);
         actor.childRevision.push_back(c->revision_);
-        actor.childLayer.push_back(layer);
+        actor.childLayer.push_back(c->object().layer());
         actor.shapes.push_back(std::move(shape));
+    }
+}
+
+void PhysicsSystem::rebuild(PhysicsActor& actor, const Mat4& world) {
+    const bool wasInWorld = actor.inWorld;
+    const btTransform before = actor.rigid->getWorldTransform();
+    removeFromWorld(actor);
+    // A pooled bullet coming back keeps its shape.
+    if (!shapesFit(actor)) rebuildShapes(actor);
+
+    int group = 0;
+    int mask = 0;
+    float extent = std::numeric_limits<float>::max();
+    actor.hasTrigger = actor.hasSolid = false;
+    for (std::size_t i = 0; i < actor.children.size(); ++i) {
+        const Collider& c = *actor.children[i];
+        btVector3 lo;
+        btVector3 hi;
+        actor.shapes[i]->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * 0.5f;
+        extent = std::min(extent, std::min(half.x(), std::min(half.y(), half.z())));
+        const int layer = actor.childLayer[i];
+        group |= layerBit(layer);
+        mask |= static_cast<int>(layers_.maskOf(layer).bits);
+        (c.isTrigger() ? actor.hasTrigger : actor.hasSolid) = true;
     }
     if (actor.children.empty()) {
         const int layer = actor.object->layer();
@@ -635,8 +681,16 @@ void PhysicsSystem::rebuild(PhysicsActor& actor, const Mat4& world) {
     actor.dynamic = actor.body != nullptr && !actor.body->isKinematic_;
     actor.depth = depthOf(*actor.object);
     btRigidBody& rigid = *actor.rigid;
-    rigid.setCollisionShape(actor.children.empty() ? static_cast<btCollisionShape*>(&bullet_->empty)
-                                                   : actor.compound.get());
+    // A lone shape at the object's origin (a bullet, a limb) goes in as itself: compounds cost
+    // Bullet an allocation for every pair they start.
+    btCollisionShape* shape = actor.compound.get();
+    if (actor.children.empty()) {
+        shape = &bullet_->empty;
+    } else if (actor.children.size() == 1 &&
+               actor.compound->getChildTransform(0) == btTransform::getIdentity()) {
+        shape = actor.shapes.front().get();
+    }
+    rigid.setCollisionShape(shape);
     applyMotion(actor);
 
     const btTransform pose = poseOf(*actor.object, world);
@@ -644,7 +698,7 @@ void PhysicsSystem::rebuild(PhysicsActor& actor, const Mat4& world) {
     // A kinematic body rebuilt while moving (the rig resized) keeps its velocity.
     rigid.setInterpolationWorldTransform(wasInWorld && !actor.dynamic ? before : pose);
     actor.previous = wasInWorld && !actor.dynamic ? before : pose;
-    actor.synced = world;
+    record(actor.chain, actor.object, nullptr);
     bullet_->world.addRigidBody(&rigid, group, mask);
     actor.inWorld = true;
     actor.dirty = false;
@@ -663,14 +717,17 @@ void PhysicsSystem::applyMotion(PhysicsActor& actor) const {
         rigid.setMassProps(0.0f, btVector3(0, 0, 0));
         rigid.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         rigid.setGravity(btVector3(0, 0, 0));
-        rigid.forceActivationState(DISABLE_DEACTIVATION);
+        // Bullet lets a kinematic body that stood still for a while sleep, which spares the
+        // pairs of resting things; every move wakes it.
+        if (rigid.getActivationState() == DISABLE_DEACTIVATION) rigid.forceActivationState(ACTIVE_TAG);
+        rigid.activate(true);
         rigid.setCcdMotionThreshold(0.0f);
         return;
     }
     const float mass = std::max(body->mass_, kLightest);
     btVector3 inertia(0, 0, 0);
     if (!actor.children.empty()) {
-        actor.compound->calculateLocalInertia(mass, inertia);
+        rigid.getCollisionShape()->calculateLocalInertia(mass, inertia);
     } else {
         inertia = btVector3(1, 1, 1) * (0.1f * mass);
     }
@@ -741,24 +798,29 @@ void PhysicsSystem::buildJoint(ConeTwistJoint& joint, Body& own, Body* other) {
 }
 
 void PhysicsSystem::syncJoints() {
+    const auto inWorld = [this](const Body* b) {
+        return b->system_ == this && b->actor_ != nullptr && b->actor_->inWorld;
+    };
     for (ConeTwistJoint* joint : joints_) {
         if (joint == nullptr) continue;
-        Body* own = joint->object().getComponent<Body>();
+        Body* own = joint->builtFor_ != nullptr ? joint->builtFor_ : joint->object().getComponent<Body>();
         Body* other = joint->connectedBody;
-        const auto inWorld = [this](const Body* b) {
-            return b->system_ == this && b->actor_ != nullptr && b->actor_->inWorld;
-        };
-        const bool wanted = !joint->lost_ && joint->isActiveAndEnabled() && own != nullptr && own != other &&
-                            inWorld(own) && (other == nullptr || inWorld(other));
-        if (!wanted) {
+        const bool ready = !joint->lost_ && joint->isActiveAndEnabled() && own != nullptr && own != other &&
+                           inWorld(own) && (other == nullptr || inWorld(other));
+        if (!ready) {
             removeJoint(*joint);
             continue;
         }
+        // Built as soon as both bodies are there, so the rest pose is the authored one.
         if (!joint->constraint_ || joint->builtFor_ != own || joint->builtWith_ != other)
             buildJoint(*joint, *own, other);
-        if (!joint->inWorld_) {
+        // Between held limbs there is nothing to solve; the joint acts once a limb is let go.
+        const bool acts = own->actor_->dynamic || (other != nullptr && other->actor_->dynamic);
+        if (acts && !joint->inWorld_) {
             bullet_->world.addConstraint(joint->constraint_.get(), true);
             joint->inWorld_ = true;
+        } else if (!acts) {
+            removeJoint(*joint);
         }
     }
 }
@@ -771,8 +833,11 @@ void PhysicsSystem::writeBack() {
         for (const auto& actor : actors_)
             if (actor->inWorld && actor->dynamic) dynamicOrder_.push_back(actor.get());
         // Parents first: writing a parent's pose moves its children, which then write their own.
-        std::stable_sort(dynamicOrder_.begin(), dynamicOrder_.end(),
-                         [](const PhysicsActor* a, const PhysicsActor* b) { return a->depth < b->depth; });
+        // (std::sort, not stable_sort: that one borrows a buffer from the heap.)
+        std::sort(dynamicOrder_.begin(), dynamicOrder_.end(),
+                  [](const PhysicsActor* a, const PhysicsActor* b) {
+                      return a->depth != b->depth ? a->depth < b->depth : a->order < b->order;
+                  });
         orderChanged_ = false;
     }
     for (PhysicsActor* actor : dynamicOrder_) {
@@ -781,7 +846,7 @@ void PhysicsSystem::writeBack() {
         Transform& transform = actor->object->transform();
         transform.setPosition(fromBullet(pose.getOrigin()));
         transform.setRotation(fromBullet(pose.getRotation()));
-        actor->synced = transform.localToWorld();
+        record(actor->chain, actor->object, nullptr);
     }
 }
 

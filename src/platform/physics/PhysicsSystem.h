@@ -119,8 +119,10 @@ class PhysicsSystem : public System {
     void applyMotion(PhysicsActor& actor) const;
     void attach(Collider& collider, Body* body);
     void rebuild(PhysicsActor& actor, const Mat4& world);
+    [[nodiscard]] bool shapesFit(const PhysicsActor& actor) const;
+    void rebuildShapes(PhysicsActor& actor);
     void move(PhysicsActor& actor, const Mat4& world);
-    [[nodiscard]] bool childrenChanged(const PhysicsActor& actor) const;
+    [[nodiscard]] bool childrenChanged(const PhysicsActor& actor, bool moved) const;
     void applyPending(PhysicsActor& actor);
     void removeJoint(ConeTwistJoint& joint);
     void buildJoint(ConeTwistJoint& joint, Body& own, Body* other);
