@@ -17,6 +17,8 @@ namespace ys {
 struct When {
     static When seconds(double s) { return When{ticksFromSeconds(s), -1}; }
     static When frame(std::int64_t n) { return When{0, n}; }
+    /// The next frame sampled (how the bot acts on what it sees).
+    static When nextFrame() { return frame(0); }
 
     Ticks at = 0;
     /// -1: by time.

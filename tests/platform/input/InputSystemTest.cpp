@@ -96,6 +96,16 @@ TEST(Input, KeysAreDownOnlyInTheFrameTheyWentDown) {
     }
 }
 
+TEST(Input, AStepForTheNextFrameFiresInTheNextSample) {
+    World world;
+    auto& script = InputSystem::of(world).addSource<ScriptedInput>();
+    world.runFrames(5);
+    script.press(When::nextFrame(), Vec2(1, 2));
+    world.runFrame();
+    EXPECT_TRUE(InputSystem::of(world).pointerWentDown());
+    EXPECT_EQ(world.frameCount(), 6);
+}
+
 InputEvent touch(InputEvent::Kind kind, std::int64_t finger, Vec2 at) {
     InputEvent e;
     e.kind = kind;
