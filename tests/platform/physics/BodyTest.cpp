@@ -95,6 +95,25 @@ TEST(Body, SwitchedToKinematicAndBackStartsAtRest) {
     EXPECT_NEAR(glm::length(body.angularVelocity()), 0.0f, 1e-6f);
 }
 
+TEST(Body, HeldLimbLetGoAndThrownInOneFrameFlies) {
+    TestWorld w;
+    SceneObject& root = w.object("Enemy", Vec3(0, 0, 5));
+    root.addComponent<Body>().setKinematic(true);
+    SceneObject& arm = w.object("Arm", Vec3(0.5f, 1.5f, 5), &root);
+    arm.addComponent<SphereCollider>().setRadius(0.1f);
+    Body& limb = arm.addComponent<Body>();
+    limb.setKinematic(true);
+    limb.setUseGravity(false);
+    w.frames(3);
+    // As a ragdoll death does: let go, then throw, before the next step.
+    limb.setKinematic(false);
+    limb.addForce(Vec3(0, 2, 3), ForceMode::Impulse);
+    w.frames(30);
+    EXPECT_NEAR(limb.velocity().y, 2.0f, 1e-4f);
+    EXPECT_NEAR(arm.transform().position().z, 5.0f + 3.0f * 0.5f, 1e-3f);
+    EXPECT_NEAR(root.transform().position().z, 5.0f, 1e-6f) << "the held root stays";
+}
+
 struct KinematicCase {
     Vec3 perFrame;
 };
