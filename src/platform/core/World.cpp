@@ -109,7 +109,7 @@ void World::freeObject(std::unique_ptr<SceneObject>& owner) {
     object->forEachInHierarchy([this](SceneObject& o) {
         for (const auto& c : o.components_) sequences_.stopOwnedBy(c.get());
         tweens_.onObjectDestroyed(o);
-        for (const auto& s : systems_) s->objectDestroyed(o);
+        forEachSystem([&o](System& s) { s.objectDestroyed(o); });
     });
     auto& siblings = siblingsOf(*object);
     auto it =
@@ -140,7 +140,7 @@ void World::runDestroys() {
 
 void World::objectDeactivated(SceneObject& object) {
     object.endSequencesBelow();
-    for (const auto& s : systems_) s->objectDeactivated(object);
+    forEachSystem([&object](System& s) { s.objectDeactivated(object); });
 }
 
 SceneObject* World::find(std::string_view name) const {
@@ -202,9 +202,9 @@ void World::runFrame(Ticks dt) {
     ++clock_.frame;
 
     // 1. Input.
-    for (const auto& s : systems_) s->sampleInput(*this);
+    forEachSystem([this](System& s) { s.sampleInput(*this); });
     // 2. Physics, with its trigger callbacks.
-    for (const auto& s : systems_) s->step(*this, dt);
+    forEachSystem([this, dt](System& s) { s.step(*this, dt); });
 
     // 3. Before-first-frame, then every-frame hooks. The hooks run on this frame's components
     // only; one added during the frame starts in the next. Each is re-checked before its call,
@@ -236,7 +236,7 @@ void World::runFrame(Ticks dt) {
     runDestroys();
     scenes_->endOfFrame();
     inFrame_ = false;
-    for (const auto& s : systems_) s->render(*this);
+    forEachSystem([this](System& s) { s.render(*this); });
 }
 
 void World::runFrames(int count) {

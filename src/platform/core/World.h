@@ -139,6 +139,13 @@ class World {
     friend class SceneObject;
 
     void objectDeactivated(SceneObject& object);
+    /// Index loop: a system may appear on first use in the middle of a stage (the first button
+    /// made by a trigger callback); it joins in from the next stage on.
+    template <class F>
+    void forEachSystem(F&& visit) {
+        const std::size_t count = systems_.size();
+        for (std::size_t i = 0; i < count; ++i) visit(*systems_[i]);
+    }
     void collectComponents();
     [[nodiscard]] std::vector<Component*> activeComponents() const;
     void runDestroys();

@@ -159,3 +159,32 @@ TEST(FrameClock, CountsFramesAndTicksExactly) {
 
 }  // namespace
 }  // namespace ys
+
+namespace ys {
+namespace {
+
+// A subsystem that appears on first use, from inside another system's stage, must not upset
+// the frame: it joins in from the next stage.
+TEST(Systems, ASystemAddedDuringAStageJoinsLater) {
+    struct Late : System {
+        int steps = 0;
+        void step(World&, Ticks) override { ++steps; }
+    };
+    struct Early : System {
+        Late* added = nullptr;
+        void sampleInput(World& world) override {
+            if (added == nullptr) added = &world.addSystem<Late>();
+            for (int i = 0; i < 8; ++i) world.addSystem<System>();  // force the list to regrow
+        }
+    };
+    World world;
+    Early& early = world.addSystem<Early>();
+    world.runFrame();
+    ASSERT_NE(early.added, nullptr);
+    EXPECT_EQ(early.added->steps, 1) << "added in the input stage, it steps in the same frame";
+    world.runFrame();
+    EXPECT_EQ(early.added->steps, 2);
+}
+
+}  // namespace
+}  // namespace ys
