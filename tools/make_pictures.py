@@ -49,7 +49,7 @@ def circle(size):
     return pixel
 
 
-here = os.path.dirname(os.path.abspath(__file__))
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "pictures")
 write_png(os.path.join(here, "ui", "RoundedRect.png"), 128, 64, rounded_rect(128, 64, 24))
 write_png(os.path.join(here, "ui", "Bar.png"), 256, 32, rounded_rect(256, 32, 16))
 write_png(os.path.join(here, "ui", "Circle.png"), 64, 64, circle(64))
