@@ -89,7 +89,6 @@ class PhysicsSystem : public System {
 
   private:
     friend class Body;
-    friend class Collider;
 
     /// Two colliders overlapping, the one with the smaller id first.
     struct Pair {
@@ -159,7 +158,6 @@ class PhysicsSystem : public System {
     std::vector<Body*> bodies_;
     std::vector<ConeTwistJoint*> joints_;
     std::vector<std::unique_ptr<PhysicsActor>> actors_;
-    std::vector<PhysicsActor*> spareActors_;
     /// In-world actors whose poses come from the simulation, parents before children.
     std::vector<PhysicsActor*> dynamicOrder_;
 
