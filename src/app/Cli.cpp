@@ -28,6 +28,25 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     playCmd->add_option("--scene", play.scene, "Scene to open (default: the first of the build list)");
     playCmd->add_option("--seconds", play.seconds, "Stop after this much game time")
         ->check(CLI::PositiveNumber);
+    playCmd->add_option("--width", play.window.width, "Window width in pixels")->check(CLI::Range(64, 8192));
+    playCmd->add_option("--height", play.window.height, "Window height in pixels")
+        ->check(CLI::Range(64, 8192));
+    playCmd->add_flag("--fullscreen", play.window.fullscreen, "Fill the screen");
+    CLI::Option* shotOpt =
+        playCmd->add_option("--screenshot", play.window.screenshot, "Write a PNG of one frame")
+            ->type_name("FILE");
+    playCmd->add_option("--at", play.window.at, "Game time of the --screenshot frame")
+        ->type_name("SECONDS")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(shotOpt);
+    CLI::Option* dirOpt = playCmd
+                              ->add_option("--screenshot-dir", play.window.screenshotDir,
+                                           "Write PNGs of frames into this folder")
+                              ->type_name("DIR");
+    playCmd->add_option("--every", play.window.every, "Seconds of game time between --screenshot-dir frames")
+        ->type_name("SECONDS")
+        ->check(CLI::PositiveNumber)
+        ->needs(dirOpt);
 
     CLI::App* checkCmd = cli.add_subcommand("check", "Validate scenes, templates and settings");
     std::vector<std::string> checkPaths;

@@ -20,8 +20,7 @@ std::unique_ptr<Store> openStore(const CommonOptions& common) {
 }  // namespace
 
 int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& out, std::ostream& err) {
-    // Until the window exists every run is headless: a fixed frame time, log lines on stdout,
-    // each stamped with the game time at which it was written.
+    // Log lines go to stdout, each stamped with the game time at which it was written.
     const World* clock = nullptr;
     log::ScopedSink toStdout([&out, &clock](std::string_view text) {
         char stamp[32] = "";
@@ -40,9 +39,16 @@ int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& 
         err << "yearshot: cannot open scene \"" << scene << "\"\n";
         return 1;
     }
-    const double seconds = play.seconds > 0.0 ? play.seconds : 10.0;
-    world.runFor(seconds);
-    world.appQuit();
+    if (!play.headless || play.window.wantsPictures()) {
+        // A window, or offscreen pictures: the same SDL and GL ES code either way.
+        WindowRunOptions window = play.window;
+        window.headless = play.headless;
+        window.seconds = play.seconds;
+        if (const int code = runWithWindow(world, window, err); code != 0) return code;
+    } else {
+        world.runFor(play.seconds > 0.0 ? play.seconds : 10.0);
+        world.appQuit();
+    }
     char summary[160];
     std::snprintf(summary, sizeof summary, "%s: %lld frames, %.2f s of game time", scene.c_str(),
                   static_cast<long long>(world.frameCount()), static_cast<double>(world.time()));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/AppContext.h"
+#include "app/WindowRunner.h"
 
 namespace ys::app {
 
@@ -12,6 +13,8 @@ struct PlayOptions {
     bool headless = false;
     std::string scene;
     double seconds = 0.0;
+    /// Window size, fullscreen and pictures (the window's `headless` and `seconds` are the above).
+    WindowRunOptions window;
 };
 
 int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& out, std::ostream& err);

@@ -80,20 +80,43 @@ void arc(std::vector<ProfilePoint>& out, float radius, float centerY, float from
     }
 }
 
+/// Cells of flat faces are at most this long, so the world bend (applied per vertex) curves
+/// a long track smoothly instead of bending only at its far corners.
+constexpr float kMaxCell = 1.5f;
+constexpr int kMaxCellsPerSide = 160;
+
+int cellsAlong(float length) {
+    return std::clamp(static_cast<int>(std::ceil(length / kMaxCell)), 1, kMaxCellsPerSide);
+}
+
+/// A flat rectangle facing `n`, centred on `c`, spanning `u` and `v` (half extents) in a grid.
+void grid(Builder& b, const Vec3& c, const Vec3& n, const Vec3& u, const Vec3& v) {
+    const int nu = cellsAlong(2.0f * glm::length(u));
+    const int nv = cellsAlong(2.0f * glm::length(v));
+    const auto first = static_cast<std::uint32_t>(b.positions.size());
+    for (int j = 0; j <= nv; ++j) {
+        for (int i = 0; i <= nu; ++i) {
+            const float s = static_cast<float>(i) / static_cast<float>(nu);
+            const float t = static_cast<float>(j) / static_cast<float>(nv);
+            b.vertex(c + u * (s * 2.0f - 1.0f) + v * (t * 2.0f - 1.0f), n, Vec2(s, 1.0f - t));
+        }
+    }
+    const auto stride = static_cast<std::uint32_t>(nu + 1);
+    for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(nv); ++j) {
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(nu); ++i) {
+            const std::uint32_t a = first + j * stride + i;
+            b.quad(a, a + 1, a + stride + 1, a + stride);
+        }
+    }
+}
+
 void box(Builder& b, const Vec3& size) {
     const Vec3 half = size * 0.5f;
     const Vec3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (const Vec3& n : axes) {
         const Vec3 u = std::abs(n.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
         const Vec3 v = glm::cross(n, u);
-        const Vec3 c = n * half;
-        std::uint32_t corner[4];
-        const Vec2 st[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (int k = 0; k < 4; ++k) {
-            const Vec3 p = c + (u * st[k].x + v * st[k].y) * half;
-            corner[k] = b.vertex(p, n, Vec2((st[k].x + 1) * 0.5f, 1.0f - (st[k].y + 1) * 0.5f));
-        }
-        b.quad(corner[0], corner[1], corner[2], corner[3]);
+        grid(b, n * half, n, u * half, v * half);
     }
 }
 
@@ -101,7 +124,13 @@ void cylinderLike(Builder& b, float radius, float height, float topRadius) {
     const float h = height * 0.5f;
     // The side's normal leans up by the slope, so a cone shades as one smooth surface.
     const Vec2 side = glm::normalize(Vec2(height, radius - topRadius));
-    revolve(b, {{topRadius, h, side}, {radius, -h, side}});
+    std::vector<ProfilePoint> wall;
+    const int rows = cellsAlong(height);
+    for (int i = 0; i <= rows; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(rows);
+        wall.push_back({topRadius + (radius - topRadius) * t, h - height * t, side});
+    }
+    revolve(b, wall);
     if (topRadius > 0.0f) revolve(b, {{0.0f, h, {0, 1}}, {topRadius, h, {0, 1}}});
     revolve(b, {{radius, -h, {0, -1}}, {0.0f, -h, {0, -1}}});
 }
@@ -162,17 +191,9 @@ Mesh Mesh::build(const MeshShape& shape) {
             revolve(b, profile);
             break;
         }
-        case MeshKind::Plane: {
-            const float hx = size.x * 0.5f;
-            const float hz = size.z * 0.5f;
-            const Vec3 up(0, 1, 0);
-            const auto a = b.vertex({-hx, 0, hz}, up, {0, 0});
-            const auto c = b.vertex({hx, 0, hz}, up, {1, 0});
-            const auto d = b.vertex({hx, 0, -hz}, up, {1, 1});
-            const auto e = b.vertex({-hx, 0, -hz}, up, {0, 1});
-            b.quad(a, c, d, e);
+        case MeshKind::Plane:
+            grid(b, Vec3(0.0f), {0, 1, 0}, {size.x * 0.5f, 0, 0}, {0, 0, size.z * 0.5f});
             break;
-        }
     }
     return Mesh(std::move(b.positions), std::move(b.normals), std::move(b.uvs), std::move(b.indices));
 }

@@ -24,12 +24,9 @@
 #include "platform/render/WorldBend.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/UiDrawList.h"
+#include "platform/ui/UiSystem.h"
 
 namespace ys {
-
-// Weak, so the renderer links (drawing no UI) in programs built without the UI layer.
-void collectUiQuads(World& world, int screenWidth, int screenHeight, std::vector<UiQuad>& out)
-    __attribute__((weak));
 
 namespace {
 
@@ -102,6 +99,11 @@ struct QuadVertex {
 };
 
 constexpr Vec3 kDefaultLightDirection{-0.35f, -0.85f, 0.4f};
+constexpr int kShadowSize = 2048;
+/// Half the side of the square the shadow map covers, and how far ahead of the camera its
+/// centre lies: the stretch of track the player is looking at.
+constexpr float kShadowRadius = 28.0f;
+constexpr float kShadowAhead = 20.0f;
 
 }  // namespace
 
@@ -129,6 +131,7 @@ struct CachedTexture {
 
 struct Renderer::Gpu {
     Program mesh;
+    Program depth;
     Program particle;
     Program quad;
     GLuint instanceBuffer = 0;
@@ -140,6 +143,12 @@ struct Renderer::Gpu {
     GLuint particleCorners = 0;
     GLuint particleInstances = 0;
     GLuint white = 0;
+    // Shadow map of the scene's light over the stretch in front of the camera.
+    GLuint shadowFbo = 0;
+    GLuint shadowDepth = 0;
+    Mat4 lightViewProjection{1.0f};
+    Vec3 lightDirection{0, -1, 0};
+    bool shadows = false;
     // Multisampled scene target, resolved into the default framebuffer after each draw.
     GLuint msaaFbo = 0;
     GLuint msaaColor = 0;
@@ -173,17 +182,17 @@ struct Renderer::Gpu {
     Vec3 camRight{1, 0, 0};
     Vec3 camUp{0, 1, 0};
     float bend = 0.0f;
+    Vec3 lightColor{1.0f};
+    Vec3 ambientSky{0.5f};
+    Vec3 ambientGround{0.3f};
 };
 
 Renderer::Renderer(World& world) : assets_(world.scenes().assetsRoot()), gpu_(std::make_unique<Gpu>()) {
     MaterialLibrary::of(world);
-    if (&collectUiQuads != nullptr) {
-        // Collecting once makes the UI layer add its system now rather than inside a frame.
-        std::vector<UiQuad> none;
-        collectUiQuads(world, width_, height_, none);
-    }
+    UiSystem::of(world);
     Gpu& g = *gpu_;
     g.mesh.build(shaders::kMeshVertex, shaders::kMeshFragment);
+    g.depth.build(shaders::kDepthVertex, shaders::kDepthFragment);
     g.particle.build(shaders::kParticleVertex, shaders::kParticleFragment);
     g.quad.build(shaders::kQuadVertex, shaders::kQuadFragment);
     glGenBuffers(1, &g.instanceBuffer);
@@ -264,6 +273,11 @@ void Renderer::releaseGpu() {
         glDeleteRenderbuffers(1, &g.resolveColor);
     }
     glDeleteProgram(g.mesh.id);
+    glDeleteProgram(g.depth.id);
+    if (g.shadowFbo != 0) {
+        glDeleteFramebuffers(1, &g.shadowFbo);
+        glDeleteTextures(1, &g.shadowDepth);
+    }
     glDeleteProgram(g.particle.id);
     glDeleteProgram(g.quad.id);
     gpu_.reset();
@@ -442,6 +456,12 @@ void Renderer::draw(World& world) {
     Camera* camera = Camera::main(world);
     if (camera != nullptr) camera->setPixelSize(width_, height_);
 
+    setFrameUniforms(world, camera);
+    if (camera != nullptr) {
+        collectMeshes(world);
+        drawShadowMap();
+    }
+
     prepareTarget();
     glViewport(0, 0, width_, height_);
     const Color clear = camera != nullptr ? camera->clearColor : Color(0.1f, 0.1f, 0.12f, 1.0f);
@@ -451,7 +471,6 @@ void Renderer::draw(World& world) {
     // Keep the framebuffer's alpha at 1 under blending, so screenshots come out opaque.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    setFrameUniforms(world, camera);
     if (camera != nullptr) {
         drawMeshes(world, *camera);
         drawTrails(world, *camera);
@@ -459,7 +478,7 @@ void Renderer::draw(World& world) {
     }
     // One list serves both passes: world-space quads within the 3D scene, screen-space on top.
     g.ui.clear();
-    if (&collectUiQuads != nullptr) collectUiQuads(world, width_, height_, g.ui);
+    collectUiQuads(world, width_, height_, g.ui);
     if (camera != nullptr) drawUi(true, g.viewProjection);
     drawUi(false,
            glm::ortho(0.0f, static_cast<float>(width_), static_cast<float>(height_), 0.0f, -1.0f, 1.0f));
@@ -485,7 +504,7 @@ void Renderer::draw(World& world) {
     }
 }
 
-void Renderer::drawMeshes(World& world, const Camera& camera) {
+void Renderer::collectMeshes(World& world) {
     Gpu& g = *gpu_;
     g.opaque.clear();
     g.transparent.clear();
@@ -509,7 +528,87 @@ void Renderer::drawMeshes(World& world, const Camera& camera) {
         },
         Inactive::Skip);
     stats_.objects = static_cast<int>(g.opaque.size() + g.transparent.size());
+    // Opaque: grouped so that each run of one mesh, texture and lighting is one instanced draw.
+    std::sort(g.opaque.begin(), g.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.lit < b.lit;
+    });
+    // Transparent: far to near; neighbours that match still share a draw.
+    std::stable_sort(g.transparent.begin(), g.transparent.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
+    const Light* light = world.findComponent<Light>();
+    g.lightDirection =
+        light != nullptr ? light->object().transform().forward() : glm::normalize(kDefaultLightDirection);
+    const Light defaults;
+    const Light& l = light != nullptr ? *light : defaults;
+    g.lightColor = Vec3(l.color) * l.intensity;
+    g.ambientSky = Vec3(l.ambientSky);
+    g.ambientGround = Vec3(l.ambientGround);
+}
+
+void Renderer::drawShadowMap() {
+    Gpu& g = *gpu_;
+    g.shadows = shadows_ && !g.opaque.empty();
+    if (!g.shadows) return;
+    if (g.shadowFbo == 0) {
+        glGenTextures(1, &g.shadowDepth);
+        glBindTexture(GL_TEXTURE_2D, g.shadowDepth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &g.shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowDepth, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log::line("renderer: no depth target for shadows here; drawing without them");
+            shadows_ = false;
+            g.shadows = false;
+            return;
+        }
+    }
+    // An orthographic view along the light over the stretch ahead of the camera, moved in whole
+    // texels so the shadow edges do not crawl as the camera moves.
+    const Vec3 centre = g.camPos + g.camForward * kShadowAhead;
+    const Vec3 up = std::abs(g.lightDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 view = glm::lookAtLH(centre - g.lightDirection * 80.0f, centre, up);
+    const float texel = 2.0f * kShadowRadius / kShadowSize;
+    const Vec4 origin = view * Vec4(0, 0, 0, 1);
+    view = glm::translate(Mat4(1.0f), Vec3(std::round(origin.x / texel) * texel - origin.x,
+                                           std::round(origin.y / texel) * texel - origin.y, 0.0f)) *
+           view;
+    g.lightViewProjection =
+        glm::orthoLH_NO(-kShadowRadius, kShadowRadius, -kShadowRadius, kShadowRadius, 1.0f, 200.0f) * view;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(g.depth.id);
+    g.depth.set("uLightViewProjection", g.lightViewProjection);
+    drawBatches(g.opaque, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::drawMeshes(World& /*world*/, const Camera& /*camera*/) {
+    Gpu& g = *gpu_;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -520,43 +619,34 @@ void Renderer::drawMeshes(World& world, const Camera& camera) {
 
     glUseProgram(g.mesh.id);
     g.mesh.set("uViewProjection", g.viewProjection);
+    g.mesh.set("uLightViewProjection", g.lightViewProjection);
     g.mesh.set("uCamPos", g.camPos);
     g.mesh.set("uCamForward", g.camForward);
     g.mesh.set("uCamRight", g.camRight);
     g.mesh.set("uBend", g.bend);
     g.mesh.set("uTexture", 0);
-    Vec3 lightDirection = glm::normalize(kDefaultLightDirection);
-    const Light defaults;
-    const Light* light = world.findComponent<Light>();
-    if (light != nullptr) lightDirection = light->object().transform().forward();
-    const Light& l = light != nullptr ? *light : defaults;
-    g.mesh.set("uLightDirection", lightDirection);
-    g.mesh.set("uLightColor", Vec3(l.color) * l.intensity);
-    g.mesh.set("uAmbientSky", Vec3(l.ambientSky));
-    g.mesh.set("uAmbientGround", Vec3(l.ambientGround));
+    g.mesh.set("uShadowMap", 1);
+    g.mesh.set("uShadowOn", g.shadows ? 1.0f : 0.0f);
+    g.mesh.set("uShadowTexel", 1.0f / kShadowSize);
+    g.mesh.set("uLightDirection", g.lightDirection);
+    g.mesh.set("uLightColor", g.lightColor);
+    g.mesh.set("uAmbientSky", g.ambientSky);
+    g.mesh.set("uAmbientGround", g.ambientGround);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.shadows ? g.shadowDepth : 0);
     glActiveTexture(GL_TEXTURE0);
 
-    // Opaque: grouped so that each run of one mesh, texture and lighting is one instanced draw.
-    std::sort(g.opaque.begin(), g.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        if (a.texture != b.texture) return a.texture < b.texture;
-        return a.lit < b.lit;
-    });
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     drawBatches(g.opaque, false);
 
-    // Transparent: far to near, no depth writes; neighbours that match still share a draw.
-    std::stable_sort(g.transparent.begin(), g.transparent.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    drawBatches(g.transparent, true);
+    drawBatches(g.transparent, false);
     glDepthMask(GL_TRUE);
-    (void)camera;
 }
 
-void Renderer::drawBatches(const std::vector<DrawItem>& items, bool /*transparent*/) {
+void Renderer::drawBatches(const std::vector<DrawItem>& items, bool depthOnly) {
     if (items.empty()) return;
     Gpu& g = *gpu_;
     g.instances.clear();
@@ -580,12 +670,14 @@ void Renderer::drawBatches(const std::vector<DrawItem>& items, bool /*transparen
                                   offsetPointer(base + column * sizeof(Vec4)));
         glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                               offsetPointer(base + offsetof(MeshInstance, color)));
-        glBindTexture(GL_TEXTURE_2D, first.texture);
-        g.mesh.set("uLit", first.lit ? 1.0f : 0.0f);
+        if (!depthOnly) {
+            glBindTexture(GL_TEXTURE_2D, first.texture);
+            g.mesh.set("uLit", first.lit ? 1.0f : 0.0f);
+        }
         const auto count = static_cast<GLsizei>(end - start);
         glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++stats_.drawCalls;
-        stats_.triangles += first.mesh->indexCount / 3 * count;
+        if (!depthOnly) stats_.triangles += first.mesh->indexCount / 3 * count;
         start = end;
     }
 }

@@ -56,6 +56,8 @@ class Renderer : public System {
     void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
     /// Multisampling of the scene (4 by default; 0 or 1 for none); takes effect on the next draw.
     void setSamples(int samples);
+    /// Shadows cast by the scene's light from opaque shapes (on by default).
+    void setShadows(bool on) { shadows_ = on; }
 
     /// Draws one frame of the World now into the default framebuffer.
     void draw(World& world);
@@ -75,8 +77,10 @@ class Renderer : public System {
     std::uint32_t textureOf(const std::string& picture);
     std::uint32_t textureOf(const UiTexture& texture);
     void prepareTarget();
+    void collectMeshes(World& world);
+    void drawShadowMap();
     void drawMeshes(World& world, const Camera& camera);
-    void drawBatches(const std::vector<DrawItem>& items, bool transparent);
+    void drawBatches(const std::vector<DrawItem>& items, bool depthOnly);
     void drawParticles(World& world, const Camera& camera);
     void drawTrails(World& world, const Camera& camera);
     void drawUi(bool worldSpace, const Mat4& matrix);
@@ -89,6 +93,7 @@ class Renderer : public System {
     int width_ = 540;
     int height_ = 960;
     int samples_ = 4;
+    bool shadows_ = true;
     bool drawEveryFrame_ = true;
     RenderStats stats_;
     std::uint64_t frame_ = 0;

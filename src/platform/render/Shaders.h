@@ -26,9 +26,11 @@ inline constexpr const char* kMeshVertex =
     "layout(location = 5) in vec4 iModel2;\n"
     "layout(location = 6) in vec4 iModel3;\n"
     "layout(location = 7) in vec4 iColor;\n"
-    "uniform mat4 uViewProjection;\n" YS_BEND_GLSL
+    "uniform mat4 uViewProjection;\n"
+    "uniform mat4 uLightViewProjection;\n" YS_BEND_GLSL
     "out vec3 vNormal;\n"
     "out vec3 vWorld;\n"
+    "out vec4 vShadow;\n"
     "out vec2 vUv;\n"
     "out vec4 vColor;\n"
     "void main() {\n"
@@ -39,6 +41,8 @@ inline constexpr const char* kMeshVertex =
     "    vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));\n"
     "    vNormal = m * (aNormal / max(scale2, vec3(1e-8)));\n"
     "    vWorld = world.xyz;\n"
+    // Shadows are cast in the unbent world, so they stay on the surfaces that bend with them.
+    "    vShadow = uLightViewProjection * world;\n"
     "    vUv = aUv;\n"
     "    vColor = iColor;\n"
     "    gl_Position = uViewProjection * vec4(bendWorld(world.xyz), 1.0);\n"
@@ -54,11 +58,28 @@ inline constexpr const char* kMeshFragment =
     "uniform vec3 uAmbientSky;\n"
     "uniform vec3 uAmbientGround;\n"
     "uniform float uLit;\n"
+    "uniform mediump sampler2DShadow uShadowMap;\n"
+    "uniform float uShadowOn;\n"
+    "uniform highp float uShadowTexel;\n"
     "in vec3 vNormal;\n"
     "in highp vec3 vWorld;\n"
+    "in highp vec4 vShadow;\n"
     "in vec2 vUv;\n"
     "in vec4 vColor;\n"
     "out vec4 fragColor;\n"
+    // Four filtered taps: soft-edged shadows without a blur pass.
+    "float lightReaching() {\n"
+    "    if (uShadowOn < 0.5) return 1.0;\n"
+    "    highp vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;\n"
+    "    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;\n"
+    "    highp float t = uShadowTexel * 1.2;\n"
+    "    highp float z = p.z - 0.0012;\n"
+    "    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), z));\n"
+    "    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), z));\n"
+    "    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), z));\n"
+    "    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), z));\n"
+    "    return s * 0.25;\n"
+    "}\n"
     "void main() {\n"
     "    vec4 base = vColor * texture(uTexture, vUv);\n"
     "    vec3 n = normalize(vNormal);\n"
@@ -68,9 +89,28 @@ inline constexpr const char* kMeshFragment =
     "    vec3 view = normalize(uCamPos - vWorld);\n"
     // A faint rim separates a shape from a background of similar colour.
     "    float rim = pow(1.0 - max(dot(n, view), 0.0), 3.0) * 0.18;\n"
-    "    vec3 shaded = base.rgb * (ambient + uLightColor * wrap) + vec3(rim);\n"
+    "    float lit = uLit > 0.5 ? lightReaching() : 1.0;\n"
+    "    vec3 shaded = base.rgb * (ambient + uLightColor * wrap * lit) + vec3(rim);\n"
     "    fragColor = vec4(mix(base.rgb, shaded, uLit), base.a);\n"
     "}\n";
+
+/// The shadow map: depth only, seen from the light.
+inline constexpr const char* kDepthVertex =
+    "#version 300 es\n"
+    "layout(location = 0) in vec3 aPosition;\n"
+    "layout(location = 3) in vec4 iModel0;\n"
+    "layout(location = 4) in vec4 iModel1;\n"
+    "layout(location = 5) in vec4 iModel2;\n"
+    "layout(location = 6) in vec4 iModel3;\n"
+    "uniform mat4 uLightViewProjection;\n"
+    "void main() {\n"
+    "    gl_Position = uLightViewProjection * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, "
+    "1.0);\n"
+    "}\n";
+
+inline constexpr const char* kDepthFragment =
+    "#version 300 es\n"
+    "void main() {}\n";
 
 /// Camera-facing quads of particles: each instance is a centre, a size, a rotation and a colour.
 inline constexpr const char* kParticleVertex =

@@ -33,6 +33,7 @@ class RenderFixture : public ::testing::Test {
         SceneObject& eye = world.createObject("Camera");
         camera = &eye.addComponent<Camera>();
         camera->clearColor = kClear;
+        camera->setPixelSize(kWidth, kHeight);
     }
 
     void TearDown() override {

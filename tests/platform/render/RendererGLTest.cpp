@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/WorldBend.h"
 #include "platform/tween/TweenEngine.h"
@@ -115,7 +116,8 @@ TEST_F(RendererGL, ManyIdenticalShapesTakeOneDrawCallPerShapeKind) {
     }
     frame();
     EXPECT_EQ(renderer->stats().objects, 300);
-    EXPECT_EQ(renderer->stats().drawCalls, 2);
+    EXPECT_EQ(renderer->stats().drawCalls, 2 * 2)
+        << "one per shape kind in the shadow pass and in the colour pass";
 }
 
 TEST_F(RendererGL, TransparentShapesBlendOverWhatIsBehind) {
@@ -143,6 +145,24 @@ TEST_F(RendererGL, ScreenshotsAreOpaqueAndTopRowFirst) {
     EXPECT_GT(topRed, 0);
     EXPECT_EQ(bottomRed, 0);
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) ASSERT_EQ(image.rgba[i], 255);
+}
+
+TEST_F(RendererGL, ShapesCastShadowsOnWhatIsBelowThem) {
+    auto& sun = world.createObject("Sun").addComponent<Light>();
+    sun.object().transform().setEulerAngles({90, 0, 0});
+    auto& floor = shape(MeshKind::Plane, {0, -1, 6}, Color(1.0f), {20, 0, 20});
+    floor.material().lit = true;
+    shape(MeshKind::Box, {0, 0, 6}, kRed);
+    const Vec3 below = camera->worldToScreen({0, -1, 6});
+    const Vec3 aside = camera->worldToScreen({1.5f, -1, 6});
+    const auto brightness = [&](const Image& image, const Vec3& at) {
+        return Vec3(image.pixel(static_cast<int>(at.x), static_cast<int>(at.y))).g;
+    };
+    const Image shadowed = frame();
+    EXPECT_LT(brightness(shadowed, below), 0.85f * brightness(shadowed, aside));
+    renderer->setShadows(false);
+    const Image plain = frame();
+    EXPECT_NEAR(brightness(plain, below), brightness(plain, aside), 0.02f);
 }
 
 TEST_F(RendererGL, DisabledRenderersAndInactiveObjectsAreNotDrawn) {

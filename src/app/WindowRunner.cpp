@@ -1,0 +1,82 @@
+#include "app/WindowRunner.h"
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+
+#include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/SdlInput.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screenshots.h"
+#include "platform/window/RealTimeLoop.h"
+#include "platform/window/Window.h"
+
+namespace ys::app {
+namespace {
+
+void writeDue(World& world, Renderer& renderer, Screenshots& shots, bool drawFirst) {
+    const auto files = shots.due(static_cast<double>(world.time()));
+    if (files.empty()) return;
+    if (drawFirst) renderer.draw(world);
+    const Image image = renderer.readPixels();
+    for (const auto& file : files) writePng(image, file);
+}
+
+}  // namespace
+
+int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& err) {
+    WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.fullscreen = options.fullscreen;
+    windowOptions.offscreen = options.headless;
+    std::unique_ptr<Window> window = Window::open(windowOptions);
+    if (!window) {
+        err << "yearshot: cannot open a window with OpenGL ES 3.0 (see the log); try --headless\n";
+        return 1;
+    }
+
+    Screenshots shots;
+    if (!options.screenshot.empty()) shots.captureAt(options.screenshot, options.at);
+    if (!options.screenshotDir.empty()) shots.captureEvery(options.screenshotDir, options.every);
+    world.provide<Screenshots>(&shots);
+
+    {
+        Renderer& renderer = world.system<Renderer>() != nullptr ? *world.system<Renderer>()
+                                                                 : world.addSystem<Renderer>(world);
+        renderer.setViewportSize(window->drawableWidth(), window->drawableHeight());
+        SdlInput& input = InputSystem::of(world).addSource<SdlInput>();
+
+        if (options.headless) {
+            renderer.setDrawEveryFrame(false);
+            const double seconds = options.seconds > 0.0            ? options.seconds
+                                   : !options.screenshotDir.empty() ? 10.0
+                                   : !options.screenshot.empty()    ? options.at
+                                                                    : 10.0;
+            const Ticks end = world.now() + ticksFromSeconds(seconds);
+            while (world.now() < end) {
+                world.runFrame();
+                writeDue(world, renderer, shots, true);
+            }
+            world.appQuit();
+        } else {
+            RealTimeLoop loop(world, *window, &renderer);
+            loop.onEvent = [&input](const SDL_Event& event) { input.handle(event); };
+            loop.afterDraw = [&] { writeDue(world, renderer, shots, false); };
+            if (options.seconds > 0.0) {
+                const Ticks end = world.now() + ticksFromSeconds(options.seconds);
+                loop.shouldStop = [&world, end] { return world.now() >= end; };
+            }
+            loop.run();
+        }
+        InputSystem::of(world).removeSource(input);
+        // The World outlives the window: its renderer lets go of the GL objects while the
+        // context is still there.
+        renderer.releaseGpu();
+    }
+    world.provide<Screenshots>(nullptr);
+    return 0;
+}
+
+}  // namespace ys::app

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace ys {
+class World;
+}
+
+namespace ys::app {
+
+/// How `yearshot play` shows the game.
+struct WindowRunOptions {
+    /// Offscreen (no display needed) at the fixed frame time; frames are drawn only when a
+    /// picture is due.
+    bool headless = false;
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+    /// Game seconds to run; 0: until the window closes (headless: until the last picture, or
+    /// 10 s).
+    double seconds = 0.0;
+    /// One picture of the frame at `at` seconds of game time.
+    std::string screenshot;
+    double at = 0.0;
+    /// A numbered series of pictures every `every` seconds (and the shots code asks for).
+    std::string screenshotDir;
+    double every = 1.0;
+
+    [[nodiscard]] bool wantsPictures() const { return !screenshot.empty() || !screenshotDir.empty(); }
+};
+
+/// Runs a World whose scene is loaded: in a window with the real frame time, or offscreen at the
+/// fixed one, drawing with the Renderer and writing the pictures asked for. Ends with appQuit.
+/// Returns the exit code: 1 (with a message on `err`) when no window or GL ES 3 context can be
+/// had.
+int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& err);
+
+}  // namespace ys::app
