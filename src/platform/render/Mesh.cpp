@@ -82,7 +82,7 @@ void arc(std::vector<ProfilePoint>& out, float radius, float centerY, float from
 
 /// Cells of flat faces are at most this long, so the world bend (applied per vertex) curves
 /// a long track smoothly instead of bending only at its far corners.
-constexpr float kMaxCell = 1.5f;
+constexpr float kMaxCell = 2.5f;
 constexpr int kMaxCellsPerSide = 160;
 
 int cellsAlong(float length) {

@@ -628,6 +628,7 @@ void Renderer::drawMeshes(World& /*world*/, const Camera& /*camera*/) {
     g.mesh.set("uShadowMap", 1);
     g.mesh.set("uShadowOn", g.shadows ? 1.0f : 0.0f);
     g.mesh.set("uShadowTexel", 1.0f / kShadowSize);
+    g.mesh.set("uShadowNormalOffset", 3.0f * kShadowRadius / kShadowSize);
     g.mesh.set("uLightDirection", g.lightDirection);
     g.mesh.set("uLightColor", g.lightColor);
     g.mesh.set("uAmbientSky", g.ambientSky);

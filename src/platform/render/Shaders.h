@@ -27,7 +27,8 @@ inline constexpr const char* kMeshVertex =
     "layout(location = 6) in vec4 iModel3;\n"
     "layout(location = 7) in vec4 iColor;\n"
     "uniform mat4 uViewProjection;\n"
-    "uniform mat4 uLightViewProjection;\n" YS_BEND_GLSL
+    "uniform mat4 uLightViewProjection;\n"
+    "uniform float uShadowNormalOffset;\n" YS_BEND_GLSL
     "out vec3 vNormal;\n"
     "out vec3 vWorld;\n"
     "out vec4 vShadow;\n"
@@ -42,7 +43,8 @@ inline constexpr const char* kMeshVertex =
     "    vNormal = m * (aNormal / max(scale2, vec3(1e-8)));\n"
     "    vWorld = world.xyz;\n"
     // Shadows are cast in the unbent world, so they stay on the surfaces that bend with them.
-    "    vShadow = uLightViewProjection * world;\n"
+    // Looked up a little off the surface, along its normal: no self-shadowing stripes.
+    "    vShadow = uLightViewProjection * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);\n"
     "    vUv = aUv;\n"
     "    vColor = iColor;\n"
     "    gl_Position = uViewProjection * vec4(bendWorld(world.xyz), 1.0);\n"
