@@ -5,6 +5,7 @@
 
 #include "app/AppContext.h"
 #include "app/Commands.h"
+#include "app/ScriptedRun.h"
 
 namespace ys::app {
 
@@ -71,6 +72,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     std::string service;
     eventsCmd->add_option("--service", service, "Only this service's events");
 
+    std::function<int()> runAction;
+    addRunCommand(cli, common, out, err, runAction);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -87,6 +91,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return 2;
     }
 
+    if (runAction) return runAction();
     if (*checkCmd) return runCheck(common, checkPaths, out, err);
     if (*storeCmd) {
         if (*getCmd) return runStoreGet(common, key, out, err);

@@ -150,3 +150,27 @@ TEST(Cli, PlayRefusesAnUnknownScene) {
 
 }  // namespace
 }  // namespace ys
+
+namespace ys {
+namespace {
+
+TEST(Cli, RunPrintsWatchedFieldsAsTheyChange) {
+    test::TempDir dir;
+    const std::string script = (dir.path() / "none.jsonl").string();
+    test::writeFile(script, "# nothing pressed\n");
+    const Result r = yearshot(
+        {"run", "--scene", "Demo", "--input", script, "--watch", "Heart:Pulser.pulses", "--until", "2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    int changes = 0;
+    for (const std::string& line : lines(r.out))
+        if (line.find("\"watch\":\"Heart:Pulser.pulses\"") != std::string::npos) ++changes;
+    EXPECT_EQ(changes, 3) << "the start value, then pulses 1 and 2 (every 0.75 s)\n" << r.out;
+
+    const Result bad =
+        yearshot({"run", "--scene", "Demo", "--input", script, "--watch", "Heart:Pulser.nothing"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_THAT(bad.err, HasSubstr("nothing"));
+}
+
+}  // namespace
+}  // namespace ys

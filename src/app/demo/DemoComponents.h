@@ -31,7 +31,9 @@ class Pulser : public Component {
     int pulses = 0;
 
     static void describe(Fields<Pulser>& f) {
-        f.field("interval", &Pulser::interval).field("peakScale", &Pulser::peakScale);
+        f.field("interval", &Pulser::interval)
+            .field("peakScale", &Pulser::peakScale)
+            .field("pulses", &Pulser::pulses);
     }
     void beforeFirstFrame() override;
 
