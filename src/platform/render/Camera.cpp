@@ -7,6 +7,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/services/Device.h"
 
 namespace ys {
 
@@ -28,8 +29,15 @@ Camera* Camera::main(World& world) {
 }
 
 void Camera::setPixelSize(int width, int height) {
-    width_ = std::max(width, 1);
-    height_ = std::max(height, 1);
+    Device::of(world()).setScreenSize(width, height);
+}
+
+int Camera::pixelWidth() const {
+    return Device::of(world()).screenWidth();
+}
+
+int Camera::pixelHeight() const {
+    return Device::of(world()).screenHeight();
 }
 
 Mat4 Camera::viewMatrix() const {
@@ -45,12 +53,13 @@ Mat4 Camera::projectionMatrix() const {
 }
 
 Vec3 Camera::screenToViewport(const Vec3& screen) const {
-    return {screen.x / static_cast<float>(width_), 1.0f - screen.y / static_cast<float>(height_), screen.z};
+    return {screen.x / static_cast<float>(pixelWidth()), 1.0f - screen.y / static_cast<float>(pixelHeight()),
+            screen.z};
 }
 
 Vec3 Camera::viewportToScreen(const Vec3& viewport) const {
-    return {viewport.x * static_cast<float>(width_), (1.0f - viewport.y) * static_cast<float>(height_),
-            viewport.z};
+    return {viewport.x * static_cast<float>(pixelWidth()),
+            (1.0f - viewport.y) * static_cast<float>(pixelHeight()), viewport.z};
 }
 
 Vec3 Camera::viewportToWorld(const Vec3& viewport) const {

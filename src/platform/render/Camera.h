@@ -31,12 +31,14 @@ class Camera : public Component {
     /// hierarchy order; null when the scene has none.
     static Camera* main(World& world);
 
-    /// The size in pixels of what this camera draws into; the renderer keeps it current, and it
-    /// is 540 x 960 (the default window) until then.
+    /// The screen size in pixels the camera maps onto: the Device's screen size, which the
+    /// window keeps current (1080 x 1920 headless), so pointer positions and the picture agree.
     void setPixelSize(int width, int height);
-    [[nodiscard]] int pixelWidth() const { return width_; }
-    [[nodiscard]] int pixelHeight() const { return height_; }
-    [[nodiscard]] float aspect() const { return static_cast<float>(width_) / static_cast<float>(height_); }
+    [[nodiscard]] int pixelWidth() const;
+    [[nodiscard]] int pixelHeight() const;
+    [[nodiscard]] float aspect() const {
+        return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+    }
 
     [[nodiscard]] Mat4 viewMatrix() const;
     [[nodiscard]] Mat4 projectionMatrix() const;
@@ -49,10 +51,6 @@ class Camera : public Component {
     /// The screen point (pixels, y down) of a world point, with its depth in front of the camera.
     [[nodiscard]] Vec3 worldToScreen(const Vec3& world) const;
     [[nodiscard]] Vec3 worldToViewport(const Vec3& world) const;
-
-  private:
-    int width_ = 540;
-    int height_ = 960;
 };
 
 }  // namespace ys

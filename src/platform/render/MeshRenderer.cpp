@@ -6,6 +6,12 @@
 
 namespace ys {
 
+void MeshRenderer::created() {
+    // Systems must not be added while the World runs its systems (a trigger callback may
+    // change a material), so the library comes into being when the first renderer does.
+    MaterialLibrary::of(world());
+}
+
 const Material& MeshRenderer::sharedMaterial() const {
     if (own_) return *own_;
     // The scene may set the name after construction, and code may change it; resolve lazily.

@@ -23,6 +23,9 @@ class MeshRenderer : public Component {
 
     static void describe(Fields<MeshRenderer>& f) { f.field("material", &MeshRenderer::materialName); }
 
+    /// Makes sure the World has its material library before any frame needs it.
+    void created() override;
+
     /// What the renderer draws with: its own copy once it has one, else the shared material.
     [[nodiscard]] const Material& sharedMaterial() const;
     /// This renderer's own material, copied from the shared one on first call; changing it

@@ -23,6 +23,7 @@
 #include "platform/render/Shaders.h"
 #include "platform/render/WorldBend.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Device.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiSystem.h"
 
@@ -189,6 +190,7 @@ struct Renderer::Gpu {
 
 Renderer::Renderer(World& world) : assets_(world.scenes().assetsRoot()), gpu_(std::make_unique<Gpu>()) {
     MaterialLibrary::of(world);
+    Device::of(world);
     UiSystem::of(world);
     Gpu& g = *gpu_;
     g.mesh.build(shaders::kMeshVertex, shaders::kMeshFragment);
@@ -293,8 +295,8 @@ void Renderer::setSamples(int samples) {
 }
 
 void Renderer::sampleInput(World& world) {
-    // Game code converts pointer positions during the frame, so the camera learns the size first.
-    if (Camera* camera = Camera::main(world)) camera->setPixelSize(width_, height_);
+    // Game code converts pointer positions during the frame, so the screen size is set first.
+    Device::of(world).setScreenSize(width_, height_);
 }
 
 void Renderer::render(World& world) {
@@ -454,7 +456,7 @@ void Renderer::draw(World& world) {
     stats_ = {};
     Gpu& g = *gpu_;
     Camera* camera = Camera::main(world);
-    if (camera != nullptr) camera->setPixelSize(width_, height_);
+    Device::of(world).setScreenSize(width_, height_);
 
     setFrameUniforms(world, camera);
     if (camera != nullptr) {

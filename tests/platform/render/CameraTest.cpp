@@ -2,6 +2,7 @@
 
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/services/Device.h"
 
 namespace ys {
 namespace {
@@ -50,11 +51,23 @@ TEST_F(CameraTest, DepthIsDistanceAlongTheCameraForward) {
 TEST(CameraOrientation, WorldRightIsScreenRightAndWorldUpIsScreenUp) {
     World world;
     auto& camera = world.createObject("Camera").addComponent<Camera>();
+    const Vec2 centre(static_cast<float>(camera.pixelWidth()) / 2,
+                      static_cast<float>(camera.pixelHeight()) / 2);
     const Vec3 right = camera.worldToScreen({1, 0, 5});
     const Vec3 up = camera.worldToScreen({0, 1, 5});
-    EXPECT_GT(right.x, 270.0f);
-    EXPECT_NEAR(right.y, 480.0f, 1e-3f);
-    EXPECT_LT(up.y, 480.0f);
+    EXPECT_GT(right.x, centre.x);
+    EXPECT_NEAR(right.y, centre.y, 1e-3f);
+    EXPECT_LT(up.y, centre.y);
+}
+
+TEST(CameraScreen, IsTheDevicesScreenSoPointerPositionsAndViewportsAgree) {
+    World world;
+    auto& camera = world.createObject("Camera").addComponent<Camera>();
+    Device::of(world).setScreenSize(1080, 1920);
+    EXPECT_NEAR(camera.screenToViewport({1080, 0, 0}).x, 1.0f, 1e-6f);
+    camera.setPixelSize(540, 960);
+    EXPECT_EQ(Device::of(world).screenWidth(), 540);
+    EXPECT_NEAR(camera.screenToViewport({270, 0, 0}).x, 0.5f, 1e-6f);
 }
 
 TEST(CameraMain, IsTheFirstEnabledCameraOnAnActiveObject) {
