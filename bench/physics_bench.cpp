@@ -103,8 +103,9 @@ struct Level {
             bulletHits = &bullet.addComponent<Hits>();
             bullets.push_back(&body);
         }
-        // Spread the bullets along their flight so every step has some in the enemies.
-        for (int i = 0; i < 80; ++i) frame();
+        // Spread the bullets along their flight so every step has some in the enemies, and let
+        // the resting enemies settle (Bullet lets still kinematic bodies sleep after 2 s).
+        for (int i = 0; i < 200; ++i) frame();
     }
 
     void addEnemy(const Vec3& at) {
@@ -178,7 +179,6 @@ BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 void BM_PhysicsStepAllocations(benchmark::State& state) {
     btAlignedAllocSetCustom(countedBulletAlloc, bulletFree);
     Level level;
-    for (int i = 0; i < 200; ++i) level.frame();
     const long ours = ourAllocations.load();
     const long bullets = bulletAllocations.load();
     for (auto _ : state) level.frame();
