@@ -43,8 +43,12 @@ bool RealTimeLoop::runOnce() {
         return false;
     }
     if (paused_) {
-        // Nothing to draw while away; wake for the event that brings the app back.
-        SDL_WaitEventTimeout(nullptr, 100);
+        // Nothing to draw while away; sleep until an event comes (SDL loses events pushed
+        // after a wait without an event to fill, so the event is taken and handled here).
+        if (SDL_WaitEventTimeout(&event, 100) != 0) {
+            if (onEvent) onEvent(event);
+            handle(event);
+        }
         return true;
     }
 
