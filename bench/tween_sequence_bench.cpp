@@ -4,9 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "platform/core/SceneObject.h"
@@ -14,26 +12,7 @@
 #include "platform/sequence/Sequencer.h"
 #include "platform/tween/TweenEngine.h"
 
-namespace {
-bool gCounting = false;
-long gAllocations = 0;
-}  // namespace
-
-// GCC pairs the inlined malloc with the matching delete's free and warns about "new" vs "free";
-// both halves of the pair are replaced here, so they do match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    if (gCounting) ++gAllocations;
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/CountingNew.h"
 
 namespace ys {
 namespace {
@@ -43,14 +22,10 @@ constexpr int kCount = 1000;
 /// Counts allocations over the timed loop and reports them per iteration (= per frame).
 class AllocationCounter {
   public:
-    explicit AllocationCounter(benchmark::State& state) : state_(state) {
-        gAllocations = 0;
-        gCounting = true;
-    }
+    explicit AllocationCounter(benchmark::State& state) : state_(state) { start_ = test::heapAllocations(); }
     ~AllocationCounter() {
-        gCounting = false;
         state_.counters["allocs_per_frame"] = benchmark::Counter(
-            static_cast<double>(gAllocations) /
+            static_cast<double>(test::heapAllocations() - start_) /
             static_cast<double>(std::max<benchmark::IterationCount>(1, state_.iterations())));
     }
     AllocationCounter(const AllocationCounter&) = delete;
@@ -58,6 +33,7 @@ class AllocationCounter {
 
   private:
     benchmark::State& state_;
+    long start_ = 0;
 };
 
 /// One frame of 1000 live scale tweens: ns per tween update.

@@ -2,27 +2,9 @@
 // its objects, sequences and tweens have reached a steady state.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "support/CountingNew.h"
 
 #include "platform/core/World.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace ys {
 namespace {
@@ -67,9 +49,9 @@ TEST(FrameAllocations, SteadyStateFramesAllocateNothing) {
     }
     world.runFrames(120);  // pools and lists grow to their working size
 
-    const long before = allocations.load();
+    const long before = test::heapAllocations();
     world.runFrames(600);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(test::heapAllocations() - before, 0);
     EXPECT_GT(world.findComponent<Busy>()->beats, 10);
 }
 

@@ -2,34 +2,11 @@
 // their storage exists.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "support/CountingNew.h"
 
 #include "platform/core/World.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/fx/Trail.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-// The standard library's temporary buffers use the nothrow form; it must pair with the free below.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace ys {
 namespace {
@@ -61,9 +38,9 @@ TEST(FxAllocations, RunningParticlesAndTrailsAllocateNothingPerFrame) {
     }
     world.runFrames(120);
 
-    const long before = allocations.load();
+    const long before = test::heapAllocations();
     world.runFrames(600);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(test::heapAllocations() - before, 0);
     EXPECT_GT(world.findComponent<ParticleSystem>()->particleCount(), 100);
     EXPECT_GT(world.findComponent<Trail>()->points().size(), 3u);
 }

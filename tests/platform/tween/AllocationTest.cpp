@@ -1,11 +1,10 @@
-// Replaces the global operator new of this test executable with a counting one; counting is off
-// except inside the measured stretches below.
+// Heap allocations of tweens in steady state, counted by a replaced global operator new.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "support/CountingNew.h"
+
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "platform/core/SceneObject.h"
@@ -13,39 +12,10 @@
 #include "platform/sequence/Sequencer.h"
 #include "platform/tween/TweenEngine.h"
 
-namespace {
-bool gCounting = false;
-long gAllocations = 0;
-}  // namespace
-
-// GCC pairs the inlined malloc with the matching delete's free and warns about "new" vs "free";
-// both halves of the pair are replaced here, so they do match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    if (gCounting) ++gAllocations;
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
 namespace ys {
 namespace {
 
-/// Heap allocations made while `run` runs.
-template <class F>
-long allocationsDuring(F&& run) {
-    gAllocations = 0;
-    gCounting = true;
-    run();
-    gCounting = false;
-    return gAllocations;
-}
+using test::allocationsDuring;
 
 /// Keeps one target busy for ever: each tween's completion starts the next, the way the game
 /// chains pulses and counters, with callbacks capturing one or two pointers.

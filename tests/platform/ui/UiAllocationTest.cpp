@@ -2,9 +2,7 @@
 // the atlas and its lists have grown, a frame of UI must not allocate.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "support/CountingNew.h"
 
 #include "platform/core/SceneObject.h"
 #include "platform/input/InputSystem.h"
@@ -14,27 +12,6 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiTestWorld.h"
 #include "platform/ui/UiTweens.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-// The standard library's temporary buffers use the nothrow form; it must pair with the free below.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace ys {
 namespace {
@@ -78,9 +55,9 @@ TEST(UiAllocations, DrawingAndTappingAllocateNothingInSteadyState) {
     };
     for (int i = 0; i < 300; ++i) frame();  // every digit rasterised, every list at its size
 
-    const long before = allocations.load();
+    const long before = test::heapAllocations();
     for (int i = 0; i < 300; ++i) frame();
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(test::heapAllocations() - before, 0);
     EXPECT_FALSE(quads.empty());
 }
 
