@@ -45,6 +45,12 @@ struct PhysicsActor {
     Collider* lone = nullptr;
     /// Whose transform the actor follows and moves.
     SceneObject* object = nullptr;
+    /// Bullet has one contact response per body, so a body with both solid and trigger colliders
+    /// keeps its triggers in a second, kinematic actor riding along with it.
+    PhysicsActor* owner = nullptr;
+    PhysicsActor* proxy = nullptr;
+    /// Which members the compound takes: 0 all, 1 the solid ones, 2 the triggers.
+    int part = 0;
     /// Colliders that belong to the actor, in the world or not.
     std::vector<Collider*> members;
 

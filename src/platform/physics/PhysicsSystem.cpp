@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <btBulletDynamicsCommon.h>
@@ -76,6 +77,24 @@ bool unchanged(const std::vector<ChainLink>& links, const SceneObject* from, con
         o = o->parent();
     }
     return o == stop;
+}
+
+/// Whether an actor's compound takes this collider (see PhysicsActor::part).
+bool takes(const PhysicsActor& actor, const Collider& c) {
+    return actor.part == 0 || (actor.part == 2) == c.isTrigger();
+}
+
+const std::vector<Collider*>& membersOf(const PhysicsActor& actor) {
+    return actor.owner != nullptr ? actor.owner->members : actor.members;
+}
+
+/// The actor whose rebuild settles this one's shapes.
+PhysicsActor* rootOf(PhysicsActor* actor) {
+    return actor != nullptr && actor->owner != nullptr ? actor->owner : actor;
+}
+
+const Body* bodyOf(const PhysicsActor& actor) {
+    return actor.owner != nullptr ? actor.owner->body : actor.body;
 }
 
 bool liveAndActive(const SceneObject& object) {
@@ -321,7 +340,7 @@ void PhysicsSystem::forget(Collider& collider) {
         // The compound still holds the shape until its actor is rebuilt; nothing may map to it.
         for (Collider*& child : collider.actor_->children)
             if (child == &collider) child = nullptr;
-        collider.actor_->dirty = true;
+        rootOf(collider.actor_)->dirty = true;
     }
     if (collider.lone_ != nullptr) releaseActor(collider.lone_);
     std::replace(colliders_.begin(), colliders_.end(), &collider, static_cast<Collider*>(nullptr));
@@ -370,6 +389,12 @@ void PhysicsSystem::forget(ConeTwistJoint& joint) {
 
 void PhysicsSystem::releaseActor(PhysicsActor* actor) {
     if (actor == nullptr) return;
+    if (actor->proxy != nullptr) {
+        PhysicsActor* proxy = std::exchange(actor->proxy, nullptr);
+        for (Collider* member : actor->members)
+            if (member->actor_ == proxy) member->actor_ = nullptr;
+        releaseActor(proxy);
+    }
     removeFromWorld(*actor);
     for (Collider* member : actor->members) {
         if (member->lone_ == actor) member->lone_ = nullptr;
@@ -400,7 +425,7 @@ void PhysicsSystem::objectDeactivated(SceneObject& object) {
                     endOverlaps(*c);
                     c->wanted_ = false;
                     if (c->lone_ != nullptr) removeFromWorld(*c->lone_);
-                    if (c->actor_ != nullptr) c->actor_->dirty = true;
+                    if (c->actor_ != nullptr) rootOf(c->actor_)->dirty = true;
                 } else if (auto* b = dynamic_cast<Body*>(component.get());
                            b != nullptr && b->system_ == this) {
                     b->wanted_ = false;
@@ -488,7 +513,7 @@ void PhysicsSystem::attach(Collider& collider, Body* body) {
         eraseValue(collider.body_->actor_->members, &collider);
         collider.body_->actor_->dirty = true;
     }
-    if (collider.actor_ != nullptr) collider.actor_->dirty = true;
+    if (collider.actor_ != nullptr) rootOf(collider.actor_)->dirty = true;
     if (collider.lone_ != nullptr) releaseActor(collider.lone_);
     collider.actor_ = nullptr;
     collider.body_ = body;
@@ -537,6 +562,11 @@ bool PhysicsSystem::childrenChanged(const PhysicsActor& actor, bool moved) const
 void PhysicsSystem::syncActors() {
     for (std::size_t i = 0; i < actors_.size(); ++i) {
         PhysicsActor& actor = *actors_[i];
+        if (actor.owner != nullptr) {
+            // Put in the world by its owner's rebuild; here it only rides along.
+            if (actor.inWorld) followOwner(actor);
+            continue;
+        }
         bool wanted = false;
         if (actor.body != nullptr) {
             wanted = liveAndActive(actor.body->object());
@@ -550,7 +580,9 @@ void PhysicsSystem::syncActors() {
         }
         const bool moved = !unchanged(actor.chain, actor.object, nullptr);
         const bool dynamic = actor.body != nullptr && !actor.body->isKinematic_;
-        if (!actor.inWorld || dynamic != actor.dynamic || childrenChanged(actor, moved)) actor.dirty = true;
+        if (!actor.inWorld || dynamic != actor.dynamic || childrenChanged(actor, moved) ||
+            (actor.proxy != nullptr && childrenChanged(*actor.proxy, moved)))
+            actor.dirty = true;
         if (actor.dirty) {
             rebuild(actor, actor.object->transform().localToWorld());
         } else if (moved) {
@@ -598,8 +630,8 @@ void PhysicsSystem::applyPending(PhysicsActor& actor) {
 
 bool PhysicsSystem::shapesFit(const PhysicsActor& actor) const {
     std::size_t child = 0;
-    for (const Collider* c : actor.members) {
-        if (!c->wanted_) continue;
+    for (const Collider* c : membersOf(actor)) {
+        if (!c->wanted_ || !takes(actor, *c)) continue;
         if (child >= actor.children.size() || actor.children[child] != c ||
             c->revision_ != actor.childRevision[child] || c->object().layer() != actor.childLayer[child] ||
             !unchanged(actor.childChains[child], &c->object(), actor.object) ||
@@ -619,12 +651,12 @@ void PhysicsSystem::rebuildShapes(PhysicsActor& actor) {
     actor.childScale.clear();
     actor.childRevision.clear();
     actor.childLayer.clear();
-    for (Collider* member : actor.members)
+    for (Collider* member : membersOf(actor))
         if (member->actor_ == &actor) member->actor_ = nullptr;
 
     const Vec3 actorScale = actor.object->transform().lossyScale();
-    for (Collider* c : actor.members) {
-        if (!c->wanted_) continue;
+    for (Collider* c : membersOf(actor)) {
+        if (!c->wanted_ || !takes(actor, *c)) continue;
         const Vec3 scale = c->object().transform().lossyScale();
         std::unique_ptr<btCollisionShape> shape = c->makeShape(scale);
         if (!shape) continue;
@@ -646,13 +678,7 @@ void PhysicsSystem::rebuildShapes(PhysicsActor& actor) {
     }
 }
 
-void PhysicsSystem::rebuild(PhysicsActor& actor, const Mat4& world) {
-    const bool wasInWorld = actor.inWorld;
-    const btTransform before = actor.rigid->getWorldTransform();
-    removeFromWorld(actor);
-    // A pooled bullet coming back keeps its shape.
-    if (!shapesFit(actor)) rebuildShapes(actor);
-
+void PhysicsSystem::settle(PhysicsActor& actor) {
     int group = 0;
     int mask = 0;
     float extent = std::numeric_limits<float>::max();
@@ -680,7 +706,6 @@ void PhysicsSystem::rebuild(PhysicsActor& actor, const Mat4& world) {
     actor.sweepExtent = extent;
     actor.dynamic = actor.body != nullptr && !actor.body->isKinematic_;
     actor.depth = depthOf(*actor.object);
-    btRigidBody& rigid = *actor.rigid;
     // A lone shape at the object's origin (a bullet, a limb) goes in as itself: compounds cost
     // Bullet an allocation for every pair they start.
     btCollisionShape* shape = actor.compound.get();
@@ -690,19 +715,70 @@ void PhysicsSystem::rebuild(PhysicsActor& actor, const Mat4& world) {
                actor.compound->getChildTransform(0) == btTransform::getIdentity()) {
         shape = actor.shapes.front().get();
     }
-    rigid.setCollisionShape(shape);
+    actor.rigid->setCollisionShape(shape);
     applyMotion(actor);
+}
 
+void PhysicsSystem::rebuild(PhysicsActor& actor, const Mat4& world) {
+    const bool wasInWorld = actor.inWorld;
+    const btTransform before = actor.rigid->getWorldTransform();
+    removeFromWorld(actor);
+    bool triggers = false;
+    bool solids = false;
+    for (const Collider* c : actor.members)
+        if (c->wanted_) (c->isTrigger() ? triggers : solids) = true;
+    actor.part = actor.body != nullptr && triggers && solids ? 1 : 0;
+    // A pooled bullet coming back keeps its shape.
+    if (!shapesFit(actor)) rebuildShapes(actor);
+    settle(actor);
+
+    btRigidBody& rigid = *actor.rigid;
     const btTransform pose = poseOf(*actor.object, world);
     rigid.setWorldTransform(pose);
     // A kinematic body rebuilt while moving (the rig resized) keeps its velocity.
     rigid.setInterpolationWorldTransform(wasInWorld && !actor.dynamic ? before : pose);
     actor.previous = wasInWorld && !actor.dynamic ? before : pose;
     record(actor.chain, actor.object, nullptr);
-    bullet_->world.addRigidBody(&rigid, group, mask);
+    bullet_->world.addRigidBody(&rigid, actor.group, actor.mask);
     actor.inWorld = true;
     actor.dirty = false;
     orderChanged_ = true;
+    rebuildProxy(actor);
+}
+
+void PhysicsSystem::rebuildProxy(PhysicsActor& owner) {
+    if (owner.part != 1) {
+        if (owner.proxy != nullptr) {
+            owner.proxy->part = 2;
+            if (!owner.proxy->children.empty()) rebuildShapes(*owner.proxy);
+        }
+        return;
+    }
+    if (owner.proxy == nullptr) {
+        PhysicsActor& proxy = newActor();
+        proxy.owner = &owner;
+        proxy.object = owner.object;
+        owner.proxy = &proxy;
+    }
+    PhysicsActor& proxy = *owner.proxy;
+    proxy.part = 2;
+    if (!shapesFit(proxy)) rebuildShapes(proxy);
+    settle(proxy);
+    const btTransform& pose = owner.rigid->getWorldTransform();
+    proxy.rigid->setWorldTransform(pose);
+    proxy.rigid->setInterpolationWorldTransform(pose);
+    proxy.previous = pose;
+    bullet_->world.addRigidBody(proxy.rigid.get(), proxy.group, proxy.mask);
+    proxy.inWorld = true;
+    proxy.dirty = false;
+}
+
+void PhysicsSystem::followOwner(PhysicsActor& proxy) {
+    const btTransform& pose = proxy.owner->rigid->getWorldTransform();
+    proxy.previous = proxy.rigid->getWorldTransform();
+    if (pose == proxy.previous) return;
+    proxy.rigid->setWorldTransform(pose);
+    proxy.rigid->activate(true);
 }
 
 void PhysicsSystem::applyMotion(PhysicsActor& actor) const {
@@ -715,6 +791,9 @@ void PhysicsSystem::applyMotion(PhysicsActor& actor) const {
     const Body* body = actor.body;
     if (body == nullptr || body->isKinematic_) {
         rigid.setMassProps(0.0f, btVector3(0, 0, 0));
+        // The world inertia is only derived here; left stale from a dynamic past, contacts
+        // would turn the held body instead of pushing what touches it.
+        rigid.updateInertiaTensor();
         rigid.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         rigid.setGravity(btVector3(0, 0, 0));
         // Bullet lets a kinematic body that stood still for a while sleep, which spares the
@@ -748,6 +827,7 @@ void PhysicsSystem::applyMotion(PhysicsActor& actor) const {
 }
 
 void PhysicsSystem::removeFromWorld(PhysicsActor& actor) {
+    if (actor.proxy != nullptr) removeFromWorld(*actor.proxy);
     if (!actor.inWorld) return;
     detachJoints(actor);
     bullet_->world.removeRigidBody(actor.rigid.get());
@@ -861,7 +941,8 @@ Collider* PhysicsSystem::childCollider(const PhysicsActor& actor, int index) {
 }
 
 bool PhysicsSystem::ignores(const PhysicsActor& a, const PhysicsActor& b) const {
-    if (a.body == nullptr || b.body == nullptr) return false;
+    if (a.owner == &b || b.owner == &a) return true;
+    if (bodyOf(a) == nullptr || bodyOf(b) == nullptr) return false;
     const PhysicsActor& deep = a.depth >= b.depth ? a : b;
     const PhysicsActor& shallow = a.depth >= b.depth ? b : a;
     const SceneObject* o = deep.object;

@@ -120,6 +120,9 @@ class PhysicsSystem : public System {
     void rebuild(PhysicsActor& actor, const Mat4& world);
     [[nodiscard]] bool shapesFit(const PhysicsActor& actor) const;
     void rebuildShapes(PhysicsActor& actor);
+    void settle(PhysicsActor& actor);
+    void rebuildProxy(PhysicsActor& owner);
+    void followOwner(PhysicsActor& proxy);
     void move(PhysicsActor& actor, const Mat4& world);
     [[nodiscard]] bool childrenChanged(const PhysicsActor& actor, bool moved) const;
     void applyPending(PhysicsActor& actor);

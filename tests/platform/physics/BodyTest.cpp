@@ -238,3 +238,103 @@ TEST(Body, BoxSizeChangedAtRunTimeChangesTheShape) {
 
 }  // namespace
 }  // namespace ys::test
+
+namespace ys::test {
+namespace {
+
+/// A held body with a solid shelf on one side and another part on the other, a ball dropped on each.
+struct PartCase {
+    const char* name;
+    bool trigger;
+    bool dynamicBody;
+};
+
+class BodyParts : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(BodyParts, TriggerPartsOfASolidBodyPushNothing) {
+    const PartCase& c = GetParam();
+    TestWorld w;
+    w.box("Floor", Vec3(0, -3.5f, 0), Vec3(20, 1, 20));
+    SceneObject& rig = w.object("Rig", Vec3(0));
+    Body& body = rig.addComponent<Body>();
+    // A floating heavy body moves by simulation but hardly at all when a ball lands on it.
+    body.setKinematic(!c.dynamicBody);
+    body.setUseGravity(false);
+    body.setMass(1000.0f);
+    SceneObject& shelf = w.object("Shelf", Vec3(-2, 0, 0), &rig);
+    shelf.addComponent<BoxCollider>().setSize(Vec3(1, 0.2f, 1));
+    SceneObject& part = w.object("Part", Vec3(2, 0, 0), &rig);
+    auto& partBox = part.addComponent<BoxCollider>();
+    partBox.setSize(Vec3(1, 0.2f, 1));
+    partBox.setTrigger(c.trigger);
+    SphereCollider& left = w.sphere("LeftBall", Vec3(-2, 1, 0), 0.2f);
+    left.object().addComponent<Body>();
+    SphereCollider& right = w.sphere("RightBall", Vec3(2, 1, 0), 0.2f);
+    right.object().addComponent<Body>();
+    w.frames(60);
+    const float shelfTop = shelf.transform().position().y + 0.1f;
+    EXPECT_NEAR(left.transform().position().y, shelfTop + 0.2f, 0.03f) << "the solid shelf carries its ball";
+    if (c.trigger) {
+        EXPECT_LT(right.transform().position().y, shelfTop) << "fell through the trigger part";
+        EXPECT_EQ(w.count("Part<RightBall"), 1);
+    } else {
+        EXPECT_NEAR(right.transform().position().y, shelfTop + 0.2f, 0.03f);
+        EXPECT_EQ(w.count("Part<RightBall"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BodyParts,
+                         ::testing::Values(PartCase{"HeldSolidPart", false, false},
+                                           PartCase{"HeldTriggerPart", true, false},
+                                           PartCase{"TriggerPartOfASimulatedBody", true, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(BodyParts, TriggerPartsLeaveWithTheirBody) {
+    TestWorld w;
+    SceneObject& rig = w.object("Rig", Vec3(0));
+    rig.addComponent<Body>().setKinematic(true);
+    rig.addComponent<BoxCollider>();
+    SceneObject& reach = w.object("Reach", Vec3(0, 0, 2), &rig);
+    reach.addComponent<BoxCollider>().setTrigger(true);
+    w.sphere("Enemy", Vec3(0, 0, 2.2f), 0.3f);
+    w.frames(2);
+    EXPECT_EQ(w.count("Reach<Enemy"), 1);
+    rig.setActive(false);
+    w.frames(2);
+    EXPECT_FALSE(
+        w.physics().raycast(Vec3(0, 0, 5), Vec3(0, 0, -1), 10, LayerMask::all())->collider->object().name() ==
+        "Reach");
+    rig.setActive(true);
+    w.frames(2);
+    EXPECT_EQ(w.count("Reach<Enemy"), 2);
+    w.world.destroy(rig);
+    w.frames(2);
+    EXPECT_EQ(w.count("Reach<Enemy"), 2);
+}
+
+}  // namespace
+}  // namespace ys::test
+
+namespace ys::test {
+namespace {
+
+class HeldAfterCreation : public ::testing::TestWithParam<float> {};
+
+TEST_P(HeldAfterCreation, CarriesWhatLandsFarFromItsCentre) {
+    TestWorld w;
+    SceneObject& platform = w.object("Platform", Vec3(0));
+    // Made kinematic after it was created as a simulated body, as a ragdoll holds its limbs.
+    platform.addComponent<Body>().setKinematic(true);
+    auto& box = platform.addComponent<BoxCollider>();
+    box.setSize(Vec3(1, 0.2f, 1));
+    box.setCenter(Vec3(GetParam(), 0, 0));
+    SphereCollider& ball = w.sphere("Ball", Vec3(GetParam(), 1, 0), 0.2f);
+    ball.object().addComponent<Body>();
+    w.frames(60);
+    EXPECT_NEAR(ball.transform().position().y, 0.3f, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, HeldAfterCreation, ::testing::Values(0.0f, 0.5f, 2.0f, -6.0f));
+
+}  // namespace
+}  // namespace ys::test
