@@ -121,6 +121,9 @@ struct Renderer::DrawItem {
     GLuint texture;
     bool lit;
     float depth;
+    /// Place in hierarchy order, so equal depths keep a fixed order without a stable sort's
+    /// scratch allocation.
+    std::uint32_t order;
     MeshInstance instance;
 };
 
@@ -524,6 +527,7 @@ void Renderer::collectMeshes(World& world) {
                               textureOf(material.texture.name),
                               material.lit,
                               depth,
+                              static_cast<std::uint32_t>(g.opaque.size() + g.transparent.size()),
                               {model, material.color}};
                 (material.transparent ? g.transparent : g.opaque).push_back(item);
             }
@@ -537,8 +541,9 @@ void Renderer::collectMeshes(World& world) {
         return a.lit < b.lit;
     });
     // Transparent: far to near; neighbours that match still share a draw.
-    std::stable_sort(g.transparent.begin(), g.transparent.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    std::sort(g.transparent.begin(), g.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
 
     const Light* light = world.findComponent<Light>();
     g.lightDirection =

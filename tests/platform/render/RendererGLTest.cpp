@@ -131,6 +131,17 @@ TEST_F(RendererGL, TransparentShapesBlendOverWhatIsBehind) {
     EXPECT_GT(centre.r, 0.2f) << "the cube shows through it";
 }
 
+TEST_F(RendererGL, TransparentShapesAreDrawnFarToNearWhateverTheirOrder) {
+    // The near panel is made first; drawn in that order the far one would end on top.
+    auto& nearPanel = shape(MeshKind::Box, {0, 0, 4}, {0, 0, 1, 0.6f}, {1.0f, 1.0f, 0.05f});
+    auto& farPanel = shape(MeshKind::Box, {0, 0, 6}, {1, 0, 0, 0.6f}, {3.0f, 3.0f, 0.05f});
+    nearPanel.material().transparent = true;
+    farPanel.material().transparent = true;
+    const Color centre = frame().pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre.b, centre.r) << "the near panel's colour is on top";
+    EXPECT_GT(centre.r, 0.1f) << "the far one shows through";
+}
+
 TEST_F(RendererGL, ScreenshotsAreOpaqueAndTopRowFirst) {
     // A cube high up on the screen must land in the top half of the picture.
     shape(MeshKind::Box, {0, 1.5f, 5}, kRed, Vec3(0.5f));
