@@ -16,12 +16,9 @@
 #include "platform/physics/ConeTwistJoint.h"
 #include "platform/physics/PhysicsSystem.h"
 
-// The counting operator new hands out malloc'd memory, so delete must free it; GCC cannot see
-// that the two are replaced together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "support/CountingNew.h"
 
 namespace {
-std::atomic<long> ourAllocations{0};
 std::atomic<long> bulletAllocations{0};
 
 void* countedBulletAlloc(std::size_t size) {
@@ -32,22 +29,6 @@ void bulletFree(void* p) {
     std::free(p);
 }
 }  // namespace
-
-void* operator new(std::size_t size) {
-    ourAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ourAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace ys {
 namespace {
@@ -179,11 +160,11 @@ BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 void BM_PhysicsStepAllocations(benchmark::State& state) {
     btAlignedAllocSetCustom(countedBulletAlloc, bulletFree);
     Level level;
-    const long ours = ourAllocations.load();
+    const long ours = test::heapAllocations();
     const long bullets = bulletAllocations.load();
     for (auto _ : state) level.frame();
     const auto steps = static_cast<double>(state.iterations());
-    state.counters["ours/step"] = static_cast<double>(ourAllocations.load() - ours) / steps;
+    state.counters["ours/step"] = static_cast<double>(test::heapAllocations() - ours) / steps;
     state.counters["bullet/step"] = static_cast<double>(bulletAllocations.load() - bullets) / steps;
 }
 BENCHMARK(BM_PhysicsStepAllocations)->Unit(benchmark::kMicrosecond);

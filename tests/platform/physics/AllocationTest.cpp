@@ -2,31 +2,8 @@
 // through enemies and fired again must not allocate once everything has been seen once.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "PhysicsTestSupport.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/CountingNew.h"
 
 namespace ys::test {
 namespace {
@@ -67,9 +44,10 @@ TEST(PhysicsAllocations, SteadyStepsAllocateNothing) {
     };
     for (int i = 0; i < 300; ++i) frame();
     const std::size_t entersBefore = w.enters.size();
-    const long before = allocations.load();
-    for (int i = 0; i < 300; ++i) frame();
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(allocationsDuring([&] {
+                  for (int i = 0; i < 300; ++i) frame();
+              }),
+              0);
     EXPECT_GT(w.enters.size(), entersBefore) << "the steps did deliver enters";
 }
 
