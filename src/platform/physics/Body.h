@@ -27,7 +27,10 @@ enum class ForceMode {
 /// their own. A body can be added at run time; forces given before its first step still count.
 ///
 /// A body and the bodies of its descendants never collide with each other (a ragdoll's limbs
-/// hang below its root and would otherwise push it).
+/// hang below its root and would otherwise push it). A body's trigger colliders push nothing;
+/// its solid colliders push as one shape, on every layer any of them is on.
+///
+/// The component's enabled flag does not switch a body off; deactivating its object does.
 class Body : public Component {
   public:
     static void describe(Fields<Body>& f) {

@@ -39,6 +39,13 @@ struct RayHit {
 ///
 /// Layers meet as assets/physics.json says (read from the SceneManager's assets root; without the
 /// file every layer meets every layer).
+///
+/// Trigger enters are found from Bullet's contacts of the step and, for anything that moved
+/// farther than half its thickness, from a swept test along the motion, so a fast bullet never
+/// jumps over a thin enemy. The components of both colliders' objects hear them (not those of
+/// the body's object, when a collider sits on a child). Any two colliders may meet, with or
+/// without bodies. Add the system early (after input) so its place in the frame is fixed;
+/// otherwise it appears when the first physics component is created.
 class PhysicsSystem : public System {
   public:
     static constexpr int kStepsPerSecond = 60;
