@@ -204,13 +204,21 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
         }
     };
     report(true);
+    std::unique_ptr<HeadlessPictures> pictures;
+    if (options.pictures.wantsPictures()) {
+        // The same 1080 x 1920 screen the script's positions are given on.
+        pictures = HeadlessPictures::open(world, 1080, 1920, options.pictures, err);
+        if (!pictures) return 1;
+    }
     const Ticks end = options.until > 0.0
                           ? ticksFromSeconds(options.until)
                           : script.lastMoment(world.fixedFrameTicks()) + ticksFromSeconds(1.0);
     while (world.now() < end) {
         world.runFrame();
         report(false);
+        if (pictures) pictures->afterFrame();
     }
+    pictures.reset();
     world.appQuit();
     return 0;
 }
@@ -229,6 +237,18 @@ void addRunCommand(CLI::App& cli, const CommonOptions& common, std::ostream& out
         ->type_name("PATH...");
     run->add_option("--until", options->until,
                     "Game seconds to run (default: one after the script's last step)")
+        ->check(CLI::PositiveNumber)
+        ->type_name("SECONDS");
+    run->add_option("--screenshot", options->pictures.screenshot, "Write a PNG of one frame")
+        ->type_name("FILE");
+    run->add_option("--at", options->pictures.at, "Game time of the --screenshot frame")
+        ->check(CLI::NonNegativeNumber)
+        ->type_name("SECONDS");
+    run->add_option("--screenshot-dir", options->pictures.screenshotDir,
+                    "Write PNGs of frames into this folder")
+        ->type_name("DIR");
+    run->add_option("--every", options->pictures.every,
+                    "Seconds of game time between --screenshot-dir frames")
         ->check(CLI::PositiveNumber)
         ->type_name("SECONDS");
     run->callback([options, &common, &out, &err, &action] {

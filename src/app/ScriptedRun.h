@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/AppContext.h"
+#include "app/WindowRunner.h"
 
 namespace CLI {
 class App;
@@ -23,6 +24,8 @@ struct RunOptions {
     std::vector<std::string> watch;
     /// Game seconds to run; 0 or less: until one second after the script's last step.
     double until = 0.0;
+    /// Offscreen pictures, as `yearshot play` takes them (only the picture fields are read).
+    WindowRunOptions pictures;
 };
 
 /// Runs the scene at a fixed frame time on a 1080 × 1920 screen, feeding the script's steps

@@ -79,4 +79,39 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
     return 0;
 }
 
+std::unique_ptr<HeadlessPictures> HeadlessPictures::open(World& world, int width, int height,
+                                                         const WindowRunOptions& options, std::ostream& err) {
+    WindowOptions windowOptions;
+    windowOptions.width = width;
+    windowOptions.height = height;
+    windowOptions.offscreen = true;
+    std::unique_ptr<Window> window = Window::open(windowOptions);
+    if (!window) {
+        err << "yearshot: cannot open an offscreen OpenGL ES 3.0 context for pictures (see the log)\n";
+        return nullptr;
+    }
+    std::unique_ptr<HeadlessPictures> pictures(new HeadlessPictures(world, std::move(window)));
+    if (!options.screenshot.empty()) pictures->shots_->captureAt(options.screenshot, options.at);
+    if (!options.screenshotDir.empty()) pictures->shots_->captureEvery(options.screenshotDir, options.every);
+    return pictures;
+}
+
+HeadlessPictures::HeadlessPictures(World& world, std::unique_ptr<Window> window)
+    : world_(&world), window_(std::move(window)), shots_(std::make_unique<Screenshots>()) {
+    world.provide<Screenshots>(shots_.get());
+    renderer_ =
+        world.system<Renderer>() != nullptr ? world.system<Renderer>() : &world.addSystem<Renderer>(world);
+    renderer_->setViewportSize(window_->drawableWidth(), window_->drawableHeight());
+    renderer_->setDrawEveryFrame(false);
+}
+
+HeadlessPictures::~HeadlessPictures() {
+    renderer_->releaseGpu();
+    world_->provide<Screenshots>(nullptr);
+}
+
+void HeadlessPictures::afterFrame() {
+    writeDue(*world_, *renderer_, *shots_, true);
+}
+
 }  // namespace ys::app

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 
 namespace ys {
+class Renderer;
+class Screenshots;
+class Window;
 class World;
-}
+}  // namespace ys
 
 namespace ys::app {
 
@@ -35,5 +39,28 @@ struct WindowRunOptions {
 /// Returns the exit code: 1 (with a message on `err`) when no window or GL ES 3 context can be
 /// had.
 int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& err);
+
+/// Pictures of a headless run that has no window of its own (`yearshot run`): an offscreen GL
+/// context, with frames drawn only when a picture is due.
+class HeadlessPictures {
+  public:
+    /// Null, with a message on `err`, when no offscreen GL ES 3 context can be had.
+    static std::unique_ptr<HeadlessPictures> open(World& world, int width, int height,
+                                                  const WindowRunOptions& options, std::ostream& err);
+    ~HeadlessPictures();
+    HeadlessPictures(const HeadlessPictures&) = delete;
+    HeadlessPictures& operator=(const HeadlessPictures&) = delete;
+
+    /// After each frame: draws it and writes it if a picture is due now.
+    void afterFrame();
+
+  private:
+    HeadlessPictures(World& world, std::unique_ptr<Window> window);
+
+    World* world_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Screenshots> shots_;
+    Renderer* renderer_ = nullptr;
+};
 
 }  // namespace ys::app

@@ -174,3 +174,31 @@ TEST(Cli, RunPrintsWatchedFieldsAsTheyChange) {
 
 }  // namespace
 }  // namespace ys
+
+namespace ys {
+namespace {
+
+TEST(Cli, RunAndPlayWritePicturesOffscreen) {
+    test::TempDir dir;
+    const std::string script = (dir.path() / "none.jsonl").string();
+    test::writeFile(script, "");
+    const std::string shot = (dir.path() / "run.png").string();
+    const Result run = yearshot({"run", "--scene", "Showcase", "--input", script, "--until", "0.5",
+                                 "--screenshot", shot, "--at", "0.25"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+
+    const std::string series = (dir.path() / "series").string();
+    const Result play =
+        yearshot({"--data-dir", dir.path().string(), "play", "--headless", "--scene", "Showcase", "--seconds",
+                  "1", "--screenshot-dir", series, "--every", "0.5"});
+    ASSERT_EQ(play.code, 0) << play.err;
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(series))
+        if (entry.path().extension() == ".png") ++pictures;
+    EXPECT_EQ(pictures, 2) << "at 0.5 s and 1 s";
+}
+
+}  // namespace
+}  // namespace ys
