@@ -79,3 +79,32 @@ TEST(Joint, ChainCollapsesTogether) {
 
 }  // namespace
 }  // namespace ys::test
+
+namespace ys::test {
+namespace {
+
+TEST(Joint, DestroyingEitherLimbIsSafe) {
+    for (const bool destroyUpper : {true, false}) {
+        TestWorld w;
+        SceneObject& upper = w.object("Upper", Vec3(0, 5, 0));
+        upper.addComponent<SphereCollider>().setRadius(0.2f);
+        upper.addComponent<Body>().setKinematic(true);
+        SceneObject& lower = w.object("Lower", Vec3(0, 4.5f, 0));
+        lower.addComponent<SphereCollider>().setRadius(0.2f);
+        Body& limb = lower.addComponent<Body>();
+        auto& joint = lower.addComponent<ConeTwistJoint>();
+        joint.connectedBody = upper.getComponent<Body>();
+        w.frames(30);
+        EXPECT_NEAR(lower.transform().position().y, 4.5f, 0.05f) << "held by its joint";
+        w.world.destroy(destroyUpper ? upper : lower);
+        w.frames(30);
+        if (destroyUpper) {
+            EXPECT_EQ(joint.connectedBody, nullptr);
+            EXPECT_LT(limb.transform().position().y, 4.0f) << "falls once the other limb is gone";
+        }
+        EXPECT_EQ(w.physics().objectsInWorld(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace ys::test
