@@ -7,7 +7,12 @@
 #include "game/GameComponents.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/RenderedMeshPoints.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Device.h"
+#include "platform/ui/UiSystem.h"
 
 namespace ys::app {
 
@@ -25,28 +30,43 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerGameComponents(registry);
 }
 
-AppContext::AppContext(const CommonOptions& options) {
+AppContext::AppContext(const CommonOptions& options, Reproducible reproducible) {
+    const bool fromClock = reproducible == Reproducible::No;
     const std::uint64_t seed =
-        options.seed
-            ? *options.seed
-            : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        options.seed ? *options.seed
+        : fromClock  ? static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
+                     : 1;
     world = std::make_unique<World>(seed);
     registerAllComponents(registry);
     world->setRegistry(registry);
-    const std::filesystem::path data = dataDirectory(options);
-    world->setStore(Store::open(data / "store.db"));
-    const std::filesystem::path remote = options.remoteSettings.empty()
-                                             ? data / "remote-settings.json"
-                                             : std::filesystem::path(options.remoteSettings);
-    world->setRemoteSettings(std::make_unique<RemoteSettings>(RemoteSettings::fromFile(remote)));
     if (!options.assets.empty()) world->scenes().setAssetsRoot(options.assets);
+
+    const std::filesystem::path data = dataDirectory(options);
+    if (fromClock || !options.dataDir.empty()) world->setStore(Store::open(data / "store.db"));
+    if (!options.remoteSettings.empty())
+        world->setRemoteSettings(
+            std::make_unique<RemoteSettings>(RemoteSettings::fromFile(options.remoteSettings)));
+    else if (fromClock || !options.dataDir.empty())
+        world->setRemoteSettings(
+            std::make_unique<RemoteSettings>(RemoteSettings::fromFile(data / "remote-settings.json")));
+
     haptics = std::make_unique<LocalHaptics>(world->outbox());
     world->provide<Haptics>(haptics.get());
+    meshPoints = std::make_unique<RenderedMeshPoints>();
+    world->provide<MeshPointSource>(meshPoints.get());
+
+    // Subsystems run in the order added; adding them here fixes the frame order instead of
+    // leaving it to whichever component happens to need one first.
+    InputSystem::of(*world);
+    PhysicsSystem::of(*world);
+    Device::of(*world);
+    UiSystem::of(*world);
 }
 
 AppContext::~AppContext() {
     // The services go before the world; a component torn down with it must not reach them.
     world->provide<Haptics>(nullptr);
+    world->provide<MeshPointSource>(nullptr);
 }
 
 }  // namespace ys::app

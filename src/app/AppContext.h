@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/World.h"
+#include "platform/physics/Collider.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/services/Haptics.h"
 
@@ -23,9 +24,19 @@ struct CommonOptions {
 /// The data directory: --data-dir, else $XDG_DATA_HOME/yearshot, else ~/.local/share/yearshot.
 std::filesystem::path dataDirectory(const CommonOptions& options);
 
-/// A World wired to the data directory, the remote settings and every component type.
+/// How the data services of a run are chosen.
+enum class Reproducible {
+    /// Playing: the store and remote settings of the data directory, a seed from the clock.
+    No,
+    /// Scripted runs: seed 1 unless --seed, a store in memory and built-in remote settings unless
+    /// --data-dir or --remote-settings name them, so the same command prints the same lines.
+    Yes,
+};
+
+/// A World wired to the data services, every component type and the engine's subsystems in
+/// their frame order (input, physics, UI); the renderer joins when something draws.
 struct AppContext {
-    explicit AppContext(const CommonOptions& options);
+    explicit AppContext(const CommonOptions& options, Reproducible reproducible = Reproducible::No);
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -34,6 +45,7 @@ struct AppContext {
     std::unique_ptr<World> world;
     /// Local stand-ins for the outside services, until a vendor SDK takes their place.
     std::unique_ptr<LocalHaptics> haptics;
+    std::unique_ptr<MeshPointSource> meshPoints;
 };
 
 /// Registers the demo's and the game's component types (the engine's come with every registry).

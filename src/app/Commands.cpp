@@ -8,6 +8,8 @@
 #include "platform/data/EventOutbox.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
+#include "platform/physics/LayerTable.h"
+#include "platform/render/Material.h"
 #include "platform/scene/SceneManager.h"
 
 namespace ys::app {
@@ -15,6 +17,19 @@ namespace {
 
 std::unique_ptr<Store> openStore(const CommonOptions& common) {
     return Store::open(dataDirectory(common) / "store.db");
+}
+
+/// The engine's own data files under the assets root: the layer table and the materials.
+std::vector<std::string> checkEngineFiles(SceneManager& scenes) {
+    std::vector<std::string> errors;
+    const std::filesystem::path physics = scenes.assetsRoot() / "physics.json";
+    if (std::filesystem::exists(physics)) LayerTable::load(physics, scenes.displayName(physics), errors);
+    const std::filesystem::path materials = scenes.assetsRoot() / "materials.json";
+    if (std::filesystem::exists(materials)) {
+        const auto found = MaterialLibrary::check(materials, scenes.displayName(materials));
+        errors.insert(errors.end(), found.begin(), found.end());
+    }
+    return errors;
 }
 
 }  // namespace
@@ -63,11 +78,18 @@ int runCheck(const CommonOptions& common, const std::vector<std::string>& paths,
     std::vector<std::string> errors;
     if (paths.empty()) {
         errors = scenes.checkAll();
+        const auto more = checkEngineFiles(scenes);
+        errors.insert(errors.end(), more.begin(), more.end());
     } else {
         for (const std::string& path : paths) {
             std::vector<std::string> found;
-            if (std::filesystem::path(path).filename() == "remote-settings.json")
+            const std::string name = std::filesystem::path(path).filename().string();
+            if (name == "remote-settings.json")
                 found = RemoteSettings::validate(path);
+            else if (name == "physics.json")
+                LayerTable::load(path, path, found);
+            else if (name == "materials.json")
+                found = MaterialLibrary::check(path, path);
             else
                 found = scenes.check(path);
             errors.insert(errors.end(), found.begin(), found.end());

@@ -12,15 +12,11 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/data/RemoteSettings.h"
-#include "platform/data/Store.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Json.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/services/Device.h"
-#include "platform/ui/UiSystem.h"
 
 namespace ys::app {
 namespace {
@@ -137,18 +133,9 @@ double printedSeconds(Ticks now) {
 
 int runScripted(const CommonOptions& common, const RunOptions& options, std::ostream& out,
                 std::ostream& err) {
-    World world(common.seed.value_or(1));
-    ComponentRegistry registry;
-    registerAllComponents(registry);
-    world.setRegistry(registry);
-    if (!common.assets.empty()) world.scenes().setAssetsRoot(common.assets);
-    if (!common.dataDir.empty()) world.setStore(Store::open(dataDirectory(common) / "store.db"));
-    if (!common.remoteSettings.empty())
-        world.setRemoteSettings(
-            std::make_unique<RemoteSettings>(RemoteSettings::fromFile(common.remoteSettings)));
-    else if (!common.dataDir.empty())
-        world.setRemoteSettings(std::make_unique<RemoteSettings>(
-            RemoteSettings::fromFile(dataDirectory(common) / "remote-settings.json")));
+    AppContext app(common, Reproducible::Yes);
+    World& world = *app.world;
+    const ComponentRegistry& registry = app.registry;
 
     std::ifstream file(options.input, std::ios::binary);
     if (!file) {
@@ -157,10 +144,6 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
     }
     std::ostringstream text;
     text << file.rdbuf();
-    // Every system the UI and input need joins before the first frame: adding one from inside a
-    // frame stage (a template instantiated by a trigger, say) would disturb the stage's loop.
-    Device::of(world);
-    UiSystem::of(world);
     auto& script = InputSystem::of(world).addSource<ScriptedInput>();
     std::vector<std::string> errors;
     if (!script.readJsonLines(text.str(), options.input, errors)) {

@@ -202,3 +202,30 @@ TEST(Cli, RunAndPlayWritePicturesOffscreen) {
 
 }  // namespace
 }  // namespace ys
+
+namespace ys {
+namespace {
+
+TEST(Cli, CheckReadsTheEngineDataFilesToo) {
+    test::TempDir dir;
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* pointer;
+    };
+    const Case cases[] = {
+        {"physics.json", R"({"ignore": [[7, 40]]})", ":/ignore/0: "},
+        {"materials.json", R"({"Gate": {"colour": [1, 0, 0]}})", ":/Gate/colour"},
+        {"remote-settings.json", R"({"ForwardSpeed": {"value": 4}})", "ForwardSpeed"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = (dir.path() / c.file).string();
+        test::writeFile(file, c.text);
+        const Result r = yearshot({"--data-dir", dir.path().string(), "check", file});
+        EXPECT_EQ(r.code, 1) << c.file;
+        EXPECT_THAT(r.err, HasSubstr(c.pointer)) << c.file << ": " << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace ys

@@ -20,18 +20,33 @@ MaterialLibrary::MaterialLibrary(std::filesystem::path file) : file_(std::move(f
 
 void MaterialLibrary::load() {
     loaded_ = true;
-    std::ifstream in(file_);
+    std::vector<std::string> errors;
+    materials_ = read(file_, file_.string(), errors);
+    for (const std::string& e : errors) log::line("materials: " + e);
+}
+
+std::vector<std::string> MaterialLibrary::check(const std::filesystem::path& file,
+                                                const std::string& displayName) {
+    std::vector<std::string> errors;
+    read(file, displayName, errors);
+    return errors;
+}
+
+MaterialLibrary::Materials MaterialLibrary::read(const std::filesystem::path& file,
+                                                 const std::string& displayName,
+                                                 std::vector<std::string>& errors) {
+    Materials materials;
+    std::ifstream in(file);
     if (!in) {
-        log::line("materials: cannot open " + file_.string() + "; every shape is drawn plain white");
-        return;
+        errors.push_back(displayName + ": cannot open the file");
+        return materials;
     }
     const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
     if (!document.is_object()) {
-        log::line("materials: " + file_.string() + " is not a JSON object of materials by name");
-        return;
+        errors.push_back(displayName + ": expected a JSON object of materials by name");
+        return materials;
     }
-    std::vector<std::string> errors;
-    ReadContext context(errors, file_.string());
+    ReadContext context(errors, displayName);
     for (const auto& [name, value] : document.items()) {
         auto step = context.at(name);
         auto material = std::make_unique<Material>();
@@ -41,9 +56,9 @@ void MaterialLibrary::load() {
             context.expected("an object", value);
         else
             readRecord(value, material.get(), FieldTable::of<Material>(), context);
-        if (errors.size() == before) materials_.emplace(name, std::move(material));
+        if (errors.size() == before) materials.emplace(name, std::move(material));
     }
-    for (const std::string& e : errors) log::line("materials: " + e);
+    return materials;
 }
 
 const Material* MaterialLibrary::find(std::string_view name) {

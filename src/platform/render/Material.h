@@ -59,12 +59,18 @@ class MaterialLibrary : public System {
     /// The material shapes get when their renderer names none.
     [[nodiscard]] const Material* fallback() const { return &fallback_; }
 
+    /// Problems of a materials file as "file:pointer: message" lines, for `yearshot check`.
+    static std::vector<std::string> check(const std::filesystem::path& file, const std::string& displayName);
+
   private:
+    using Materials = std::map<std::string, std::unique_ptr<Material>, std::less<>>;
+    static Materials read(const std::filesystem::path& file, const std::string& displayName,
+                          std::vector<std::string>& errors);
     void load();
 
     std::filesystem::path file_;
     bool loaded_ = false;
-    std::map<std::string, std::unique_ptr<Material>, std::less<>> materials_;
+    Materials materials_;
     std::map<std::string, std::unique_ptr<Material>, std::less<>> unknown_;
     Material fallback_;
 };
