@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "platform/core/Log.h"
+#include "support/TempDir.h"
 
 namespace ys {
 namespace {

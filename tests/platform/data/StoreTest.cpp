@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "platform/core/Log.h"
+#include "support/TempDir.h"
 
 namespace ys {
 namespace {

@@ -10,7 +10,7 @@ using test::UiWorld;
 
 struct LayoutCase {
     const char* name;
-    UiWorld::RectSpec spec;
+    UiWorld::RectSpec layout;
     /// Top-left and bottom-right corners on a 1080 × 1920 screen, worked out by hand.
     Vec2 topLeft;
     Vec2 bottomRight;
@@ -33,7 +33,7 @@ class Layout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(Layout, PlacesTheRectangleAtTheReferenceResolution) {
     UiWorld ui(1080, 1920);
-    SceneObject& r = ui.rect(ui.canvas(), "R", GetParam().spec);
+    SceneObject& r = ui.rect(ui.canvas(), "R", GetParam().layout);
     const auto c = ui.corners(r);
     EXPECT_NEAR(c[0].x, GetParam().topLeft.x, 1e-3f);
     EXPECT_NEAR(c[0].y, GetParam().topLeft.y, 1e-3f);
@@ -43,7 +43,7 @@ TEST_P(Layout, PlacesTheRectangleAtTheReferenceResolution) {
 
 TEST_P(Layout, KeepsTheSameRelativePlacementAtHalfTheResolution) {
     UiWorld ui(540, 960);
-    SceneObject& r = ui.rect(ui.canvas(), "R", GetParam().spec);
+    SceneObject& r = ui.rect(ui.canvas(), "R", GetParam().layout);
     const auto c = ui.corners(r);
     EXPECT_NEAR(c[0].x / 540.0f, GetParam().topLeft.x / 1080.0f, 1e-5f);
     EXPECT_NEAR(c[0].y / 960.0f, GetParam().topLeft.y / 1920.0f, 1e-5f);
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Anchors, Layout, ::testing::ValuesIn(kCases), [](const 
 
 TEST(Layout, ChildrenAreLaidOutInTheirParentsRectangle) {
     UiWorld ui(1080, 1920);
-    SceneObject& bar = ui.rect(ui.canvas(), "Bar", kCases[2].spec);
+    SceneObject& bar = ui.rect(ui.canvas(), "Bar", kCases[2].layout);
     SceneObject& fill = ui.rect(bar, "Fill", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0}});
     const auto c = ui.corners(fill);
     EXPECT_NEAR(c[0].x, 60.0f, 1e-3f);
@@ -72,8 +72,8 @@ TEST(Layout, ChildrenAreLaidOutInTheirParentsRectangle) {
 TEST(Layout, ATallerPhoneKeepsTheWidthAndGivesTheExtraHeightToTheMiddle) {
     UiWorld ui(1080, 2400);
     SceneObject& canvas = ui.canvas();
-    SceneObject& top = ui.rect(canvas, "Top", kCases[1].spec);
-    SceneObject& bottom = ui.rect(canvas, "Bottom", kCases[2].spec);
+    SceneObject& top = ui.rect(canvas, "Top", kCases[1].layout);
+    SceneObject& bottom = ui.rect(canvas, "Bottom", kCases[2].layout);
     EXPECT_NEAR(ui.corners(top)[0].y, 40.0f, 1e-3f);
     EXPECT_NEAR(ui.corners(bottom)[2].y, 2400.0f - 50.0f, 1e-3f);
     EXPECT_NEAR(ui.corners(bottom)[2].x - ui.corners(bottom)[0].x, 980.0f, 1e-3f);
@@ -118,7 +118,7 @@ TEST(Layout, TheBannerStripCoversTheBottomTenthInScreenPixels) {
 
 TEST(Layout, SetSizeOfAStretchedRectangleAccountsForItsAnchors) {
     UiWorld ui(540, 960);
-    SceneObject& bar = ui.rect(ui.canvas(), "Bar", kCases[2].spec);
+    SceneObject& bar = ui.rect(ui.canvas(), "Bar", kCases[2].layout);
     auto& rect = *bar.getComponent<UiRect>();
     rect.setSize(Vec2(500.0f, 80.0f));
     EXPECT_EQ(rect.sizeDelta, Vec2(500.0f - 1080.0f, 80.0f));
@@ -127,8 +127,8 @@ TEST(Layout, SetSizeOfAStretchedRectangleAccountsForItsAnchors) {
 
 TEST(Layout, InactiveObjectsAndTheirChildrenAreNotShown) {
     UiWorld ui(1080, 1920);
-    SceneObject& panel = ui.rect(ui.canvas(), "Panel", kCases[0].spec);
-    SceneObject& label = ui.rect(panel, "Label", kCases[0].spec);
+    SceneObject& panel = ui.rect(ui.canvas(), "Panel", kCases[0].layout);
+    SceneObject& label = ui.rect(panel, "Label", kCases[0].layout);
     panel.setActive(false);
     EXPECT_FALSE(UiSystem::of(ui.world).screenCorners(ui.world, label, ui.screen).has_value());
 }

@@ -39,14 +39,14 @@ class UiWorld {
         Vec2 position{0.0f};
     };
 
-    SceneObject& rect(SceneObject& parent, const std::string& name, const RectSpec& spec) {
+    SceneObject& rect(SceneObject& parent, const std::string& name, const RectSpec& layout) {
         SceneObject& o = world.createObject(name, &parent);
         auto& r = o.addComponent<UiRect>();
-        r.anchorMin = spec.anchorMin;
-        r.anchorMax = spec.anchorMax;
-        r.pivot = spec.pivot;
-        r.sizeDelta = spec.sizeDelta;
-        r.setAnchoredPosition(spec.position);
+        r.anchorMin = layout.anchorMin;
+        r.anchorMax = layout.anchorMax;
+        r.pivot = layout.pivot;
+        r.sizeDelta = layout.sizeDelta;
+        r.setAnchoredPosition(layout.position);
         return o;
     }
 
