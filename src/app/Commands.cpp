@@ -120,7 +120,13 @@ int runStoreGet(const CommonOptions& common, const std::string& key, std::ostrea
 int runStoreSet(const CommonOptions& common, const std::string& key, const std::string& type,
                 const std::string& value, std::ostream& out, std::ostream& err) {
     std::string error;
-    if (!openStore(common)->setFromText(key, type, value, error)) {
+    auto store = openStore(common);
+    if (!store->persistent()) {
+        // A write to the stand-in memory store would vanish as the command ends.
+        err << "yearshot: the store in " << dataDirectory(common) << " cannot be opened; nothing written\n";
+        return 1;
+    }
+    if (!store->setFromText(key, type, value, error)) {
         err << "yearshot: " << error << '\n';
         return 1;
     }

@@ -229,3 +229,17 @@ TEST(Cli, CheckReadsTheEngineDataFilesToo) {
 
 }  // namespace
 }  // namespace ys
+
+namespace ys {
+namespace {
+
+TEST(Cli, StoreSetFailsWhenTheStoreCannotBeOpened) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "store.db");  // a folder where the file should be
+    const Result r = yearshot({"--data-dir", dir.path().string(), "store", "set", "Coin", "int", "5"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("nothing written"));
+}
+
+}  // namespace
+}  // namespace ys

@@ -92,6 +92,10 @@ class Store {
     /// The connection is opened in serialised mode, so it may be used from several threads.
     [[nodiscard]] sqlite3* handle() const { return db_; }
 
+    /// False when the values live in memory only (openInMemory, or a file that could not be
+    /// opened at all): what is written then is gone when the store closes.
+    [[nodiscard]] bool persistent() const { return name_ != ":memory:"; }
+
     /// Prepares `sql` on this store's connection; null (with a log line) if it does not compile.
     [[nodiscard]] Statement prepare(std::string_view sql) const;
 

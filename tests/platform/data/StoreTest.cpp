@@ -341,3 +341,17 @@ TEST(Store, UnopenablePathFallsBackToMemoryWithoutMovingAnything) {
 
 }  // namespace
 }  // namespace ys
+
+namespace ys {
+namespace {
+
+TEST(StorePersistence, OnlyAStoreOnDiskIsPersistent) {
+    test::TempDir dir;
+    EXPECT_TRUE(Store::open(dir / "store.db")->persistent());
+    EXPECT_FALSE(Store::openInMemory()->persistent());
+    std::filesystem::create_directories(dir / "folder.db");
+    EXPECT_FALSE(Store::open(dir / "folder.db")->persistent()) << "the in-memory stand-in says so";
+}
+
+}  // namespace
+}  // namespace ys
