@@ -3,4 +3,6 @@
 // could match, so LeakSanitizer is told not to check these executables. Address and undefined
 // behaviour checks stay on; every other test executable keeps its leak check.
 extern "C" const char* __lsan_default_options();
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __lsan_default_options() {
+    return "detect_leaks=0";
+}
