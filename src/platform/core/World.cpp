@@ -76,6 +76,12 @@ void World::keepAcrossLoads(SceneObject& object) {
 }
 
 void World::destroySceneObjects() {
+    if (!frameComponents_.empty()) {
+        // Hooks of this frame are still to run on these components: free them at the end of it.
+        for (const auto& root : roots_)
+            if (!root->kept_) destroy(*root);
+        return;
+    }
     pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(),
                                          [](SceneObject* o) {
                                              SceneObject* root = o;

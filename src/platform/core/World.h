@@ -49,7 +49,8 @@ class World {
     void destroy(SceneObject& object);
     /// The object and its children survive scene loads (the object becomes a root if needed).
     void keepAcrossLoads(SceneObject& object);
-    /// Destroys every root not kept across loads, now (hooks `destroyed` run). For scene loading.
+    /// Destroys every root not kept across loads, now (hooks `destroyed` run), or at the end of
+    /// the frame when called from a component's hook. For scene loading.
     void destroySceneObjects();
 
     [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }

@@ -156,3 +156,24 @@ TEST(SceneGraph, KeptObjectsSurviveDestroySceneObjects) {
 
 }  // namespace
 }  // namespace ys
+
+namespace ys {
+namespace {
+
+TEST(SceneGraph, ClearingTheSceneFromAHookWaitsForTheEndOfTheFrame) {
+    std::vector<std::string> journal;
+    World world;
+    struct Clearer : Component {
+        void everyFrame() override { world().destroySceneObjects(); }
+    };
+    world.createObject("clearer").addComponent<Clearer>();
+    world.createObject("later").addComponent<test::Recorder>(journal, "later");
+    journal.clear();
+    world.runFrame();
+    EXPECT_THAT(journal, ::testing::ElementsAre("later:beforeFirstFrame", "later:destroyed"))
+        << "no hook runs on a freed component, and the scene is gone by the frame's end";
+    EXPECT_TRUE(world.roots().empty());
+}
+
+}  // namespace
+}  // namespace ys
