@@ -72,6 +72,11 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     std::string service;
     eventsCmd->add_option("--service", service, "Only this service's events");
 
+    CLI::App* componentsCmd =
+        cli.add_subcommand("components", "List the component types scene files may use, with their fields");
+    std::vector<std::string> componentNames;
+    componentsCmd->add_option("NAME", componentNames, "Only these types");
+
     std::function<int()> runAction;
     addRunCommand(cli, common, out, err, runAction);
 
@@ -98,6 +103,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         if (*setCmd) return runStoreSet(common, key, type, value, out, err);
         return runStoreDump(common, out);
     }
+    if (*componentsCmd) return runComponents(componentNames, out, err);
     if (*eventsCmd) return runEvents(common, service, out);
     return runPlay(common, play, out, err);
 }

@@ -10,6 +10,8 @@
 #include "platform/data/Store.h"
 #include "platform/physics/LayerTable.h"
 #include "platform/render/Material.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/FieldTable.h"
 #include "platform/scene/SceneManager.h"
 
 namespace ys::app {
@@ -132,6 +134,29 @@ int runStoreSet(const CommonOptions& common, const std::string& key, const std::
     }
     out << key << '\t' << type << '\t' << value << '\n';
     return 0;
+}
+
+int runComponents(const std::vector<std::string>& names, std::ostream& out, std::ostream& err) {
+    ComponentRegistry registry;
+    registerAllComponents(registry);
+    const std::vector<std::string> wanted = names.empty() ? registry.names() : names;
+    int code = 0;
+    for (const std::string& name : wanted) {
+        const ComponentType* type = registry.find(name);
+        if (type == nullptr) {
+            err << "yearshot: no component type \"" << name << "\"\n";
+            code = 1;
+            continue;
+        }
+        // A fresh instance gives the values a field has when a scene file leaves it out.
+        const std::unique_ptr<Component> fresh = type->create();
+        const void* fields = type->constFieldsOf(*fresh);
+        out << type->name << '\n';
+        for (const FieldEntry& field : type->fields->fields())
+            out << "  " << field.name << ": " << field.type << " = " << field.write(fields).dump() << '\n';
+        for (const MethodEntry& method : type->fields->methods()) out << "  " << method.name << "()\n";
+    }
+    return code;
 }
 
 int runEvents(const CommonOptions& common, const std::string& service, std::ostream& out) {

@@ -24,6 +24,9 @@ int runStoreDump(const CommonOptions& common, std::ostream& out);
 int runStoreGet(const CommonOptions& common, const std::string& key, std::ostream& out, std::ostream& err);
 int runStoreSet(const CommonOptions& common, const std::string& key, const std::string& type,
                 const std::string& value, std::ostream& out, std::ostream& err);
+/// Every component type scene files may name (or the ones asked for), with each field's kind and
+/// default value and the methods buttons and animation events can call; exit 1 for an unknown name.
+int runComponents(const std::vector<std::string>& names, std::ostream& out, std::ostream& err);
 int runEvents(const CommonOptions& common, const std::string& service, std::ostream& out);
 
 }  // namespace ys::app

@@ -243,3 +243,21 @@ TEST(Cli, StoreSetFailsWhenTheStoreCannotBeOpened) {
 
 }  // namespace
 }  // namespace ys
+
+namespace ys {
+namespace {
+
+TEST(Cli, ComponentsListsFieldsWithTheirDefaultsAndMethods) {
+    const Result all = yearshot({"components"});
+    ASSERT_EQ(all.code, 0) << all.err;
+    EXPECT_THAT(all.out, HasSubstr("Spinner\n  degreesPerSecond: [x, y, z] = [0.0,90.0,0.0]\n"));
+    EXPECT_THAT(all.out, HasSubstr("BoxCollider\n"));
+    EXPECT_THAT(yearshot({"components", "UiImage"}).out, HasSubstr("  setNativeSize()\n"));
+    const Result unknown = yearshot({"components", "Spinner", "Blaster"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_THAT(unknown.out, HasSubstr("Spinner"));
+    EXPECT_THAT(unknown.err, HasSubstr("Blaster"));
+}
+
+}  // namespace
+}  // namespace ys
