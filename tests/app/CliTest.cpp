@@ -31,6 +31,13 @@ Result yearshot(std::vector<std::string> args) {
     return {code, out.str(), err.str()};
 }
 
+/// An input script for `yearshot run`, written into `dir`.
+std::string scriptFile(const test::TempDir& dir, const std::string& text) {
+    const std::string file = (dir.path() / "script.jsonl").string();
+    test::writeFile(file, text);
+    return file;
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
     std::istringstream in(text);
@@ -148,16 +155,9 @@ TEST(Cli, PlayRefusesAnUnknownScene) {
     EXPECT_THAT(r.err, HasSubstr("Nowhere"));
 }
 
-}  // namespace
-}  // namespace ys
-
-namespace ys {
-namespace {
-
 TEST(Cli, RunPrintsWatchedFieldsAsTheyChange) {
     test::TempDir dir;
-    const std::string script = (dir.path() / "none.jsonl").string();
-    test::writeFile(script, "# nothing pressed\n");
+    const std::string script = scriptFile(dir, "# nothing pressed\n");
     const Result r = yearshot(
         {"run", "--scene", "Demo", "--input", script, "--watch", "Heart:Pulser.pulses", "--until", "2"});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -172,16 +172,9 @@ TEST(Cli, RunPrintsWatchedFieldsAsTheyChange) {
     EXPECT_THAT(bad.err, HasSubstr("nothing"));
 }
 
-}  // namespace
-}  // namespace ys
-
-namespace ys {
-namespace {
-
 TEST(Cli, RunAndPlayWritePicturesOffscreen) {
     test::TempDir dir;
-    const std::string script = (dir.path() / "none.jsonl").string();
-    test::writeFile(script, "");
+    const std::string script = scriptFile(dir, "");
     const std::string shot = (dir.path() / "run.png").string();
     const Result run = yearshot({"run", "--scene", "Showcase", "--input", script, "--until", "0.5",
                                  "--screenshot", shot, "--at", "0.25"});
@@ -199,12 +192,6 @@ TEST(Cli, RunAndPlayWritePicturesOffscreen) {
         if (entry.path().extension() == ".png") ++pictures;
     EXPECT_EQ(pictures, 2) << "at 0.5 s and 1 s";
 }
-
-}  // namespace
-}  // namespace ys
-
-namespace ys {
-namespace {
 
 TEST(Cli, CheckReadsTheEngineDataFilesToo) {
     test::TempDir dir;
@@ -227,12 +214,6 @@ TEST(Cli, CheckReadsTheEngineDataFilesToo) {
     }
 }
 
-}  // namespace
-}  // namespace ys
-
-namespace ys {
-namespace {
-
 TEST(Cli, StoreSetFailsWhenTheStoreCannotBeOpened) {
     test::TempDir dir;
     std::filesystem::create_directories(dir.path() / "store.db");  // a folder where the file should be
@@ -240,12 +221,6 @@ TEST(Cli, StoreSetFailsWhenTheStoreCannotBeOpened) {
     EXPECT_EQ(r.code, 1);
     EXPECT_THAT(r.err, HasSubstr("nothing written"));
 }
-
-}  // namespace
-}  // namespace ys
-
-namespace ys {
-namespace {
 
 TEST(Cli, ComponentsListsFieldsWithTheirDefaultsAndMethods) {
     const Result all = yearshot({"components"});
