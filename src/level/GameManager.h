@@ -1,0 +1,109 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/scene/FieldTable.h"
+#include "platform/scene/References.h"
+
+namespace ys {
+
+class Text;
+class UiImage;
+
+/// The level controller: sets the level's screens up from the stored progress, starts the run
+/// on the start screen's tap, shows the progress along the track, ends the level as a win or a
+/// fail with the coin reward, and tells the analytics service and the attribution tracker.
+class GameManager : public Component {
+  public:
+    /// The level controller of the loaded scene.
+    static GameManager* instance;
+
+    std::vector<std::string> _levelArray;
+    std::string _defaultJsonStringArray;
+    /// A level is being run: the rig moves, fires and reacts only while it is set.
+    bool started = false;
+    bool canStart = true;
+    SceneObject* startCanvas = nullptr;
+    SceneObject* winCanvas = nullptr;
+    SceneObject* failCanvas = nullptr;
+    SceneObject* inGameCanvas = nullptr;
+    SceneObject* Player = nullptr;
+    /// The object tagged "FinishTrigger": the end of the progress bar.
+    SceneObject* final = nullptr;
+    UiImage* FillImage = nullptr;
+    float enemyThrowForce = 0.0f;
+    Text* powerText = nullptr;
+    SceneObject* coinExplosion = nullptr;
+    Text* levelName1 = nullptr;
+    Text* levelName2 = nullptr;
+    Text* levelName3 = nullptr;
+    Text* levelName4 = nullptr;
+    Text* levelName5 = nullptr;
+    Text* coinText = nullptr;
+    Text* levelTextLeft = nullptr;
+    Text* levelTextRight = nullptr;
+    Text* lootCostText = nullptr;
+    Text* powerCostText = nullptr;
+    Text* lootLevelText = nullptr;
+    Text* powerLevelText = nullptr;
+    Text* lootCostTextInactive = nullptr;
+    Text* powerCostTextInactive = nullptr;
+    Text* lootLevelTextInactive = nullptr;
+    Text* powerLevelTextInactive = nullptr;
+    Text* coinGainedText = nullptr;
+    Text* powerLevelTextAd = nullptr;
+    Text* lootLevelTextAd = nullptr;
+    TemplateRef adManager;
+    SceneObject* normalClaim = nullptr;
+    Text* normalClaimText = nullptr;
+    SceneObject* loadingCanvas = nullptr;
+    Transform* _coinTransform = nullptr;
+    Transform* _multiCoinTransform = nullptr;
+    Text* _coinText = nullptr;
+    UiImage* loadingBar = nullptr;
+    SceneObject* noAd = nullptr;
+    float animHitForce = 0.0f;
+    /// A five-fold claim has been paid; picks where the coins burst from.
+    bool multi = false;
+
+    static void describe(Fields<GameManager>& f);
+
+    void created() override;
+    void everyFrame() override;
+    void appPaused(bool paused) override;
+    void appQuit() override;
+    void destroyed() override;
+
+    void startGame();
+    void winGame();
+    void failGame();
+    /// Plays the level again from its start.
+    void rtGame();
+    /// Offers the five-fold claim through a rewarded advert.
+    void MultipleCoin();
+    void RefreshCoinText();
+    /// Pops a screen in one second later; the win screen's plain claim follows two seconds after.
+    Sequence canvasSummon(SceneObject* canvas);
+
+    /// The coin reward of a won level, from the rig's finish values, the bought loot multiplier
+    /// and the remote reward factor.
+    [[nodiscard]] int levelReward();
+    /// The reward formula itself, in 32-bit float arithmetic.
+    [[nodiscard]] static int levelReward(int finalGunNumber, int finalManKilled, float xAmount,
+                                         float lootMultiplier, float rewardMulti);
+
+  private:
+    void activateSocialSdk();
+    void lookUpTexts();
+    [[nodiscard]] Text* textNamed(const char* name);
+    void sendMilestone(int level);
+    /// The ad controller's requests; until one is in the scene there is no advert.
+    void callInterstitial();
+
+    bool noAdControllerLogged_ = false;
+    bool noFinishLogged_ = false;
+};
+
+}  // namespace ys

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/scene/FieldTable.h"
+
+namespace ys {
+
+/// The follow camera: keeps its starting offset from the rig, within its own sideways bound.
+class CameraScript : public Component {
+  public:
+    /// Rig position minus camera position, taken when the camera is created.
+    Vec3 offset{0.0f};
+    /// The rig.
+    Transform* target = nullptr;
+    float followSpeed = 0.0f;
+    float xClamp = 0.0f;
+
+    static void describe(Fields<CameraScript>& f) {
+        f.field("offset", &CameraScript::offset)
+            .field("target", &CameraScript::target)
+            .field("followSpeed", &CameraScript::followSpeed)
+            .field("xClamp", &CameraScript::xClamp);
+    }
+
+    void created() override;
+    void beforeFirstFrame() override;
+    void afterFrame() override;
+};
+
+}  // namespace ys

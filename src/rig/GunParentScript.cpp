@@ -1,0 +1,399 @@
+#include "rig/GunParentScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "game/Services.h"
+#include "level/GameManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/data/RemoteSettings.h"
+#include "platform/data/Store.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/WorldBend.h"
+#include "platform/services/Haptics.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiTweens.h"
+#include "rig/SingleGun.h"
+#include "services/Notification.h"
+
+namespace ys {
+
+GunParentScript* GunParentScript::instance = nullptr;
+
+namespace {
+
+constexpr Color kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+/// The year bar is full at this power.
+constexpr float kFullYears = 1500.0f;
+
+float clampSymmetric(float value, float bound) {
+    return std::max(-bound, std::min(bound, value));
+}
+
+/// Normalised linear interpolation of rotations, the shorter way round.
+Quat nlerp(const Quat& from, Quat to, float t) {
+    if (glm::dot(from, to) < 0.0f) to = -to;
+    return glm::normalize(from * (1.0f - t) + to * t);
+}
+
+/// The rotation that faces `direction` (kept level, world up), as a yaw about y.
+Quat lookRotation(const Vec3& direction) {
+    if (direction.x == 0.0f && direction.z == 0.0f) return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return glm::angleAxis(std::atan2(direction.x, direction.z), Vec3(0.0f, 1.0f, 0.0f));
+}
+
+}  // namespace
+
+void GunParentScript::describe(Fields<GunParentScript>& f) {
+    f.field("GunsInside", &GunParentScript::GunsInside)
+        .field("GunsScale", &GunParentScript::GunsScale)
+        .field("GunsRotation", &GunParentScript::GunsRotation)
+        .field("currentGun", &GunParentScript::currentGun)
+        .field("powerText", &GunParentScript::powerText)
+        .field("powerWritten", &GunParentScript::powerWritten)
+        .field("currentPower", &GunParentScript::currentPower)
+        .field("yearIncreaseSpeed", &GunParentScript::yearIncreaseSpeed)
+        .field("turnAmount", &GunParentScript::turnAmount)
+        .field("GroundMask", &GunParentScript::GroundMask)
+        .field("distanceToGround", &GunParentScript::distanceToGround)
+        .field("turnSpeed", &GunParentScript::turnSpeed)
+        .field("forwardSpeed", &GunParentScript::forwardSpeed)
+        .field("sensitivity", &GunParentScript::sensitivity)
+        .field("canMove", &GunParentScript::canMove)
+        .field("pressed", &GunParentScript::pressed)
+        .field("firstPos", &GunParentScript::firstPos)
+        .field("secondPos", &GunParentScript::secondPos)
+        .field("transformX", &GunParentScript::transformX)
+        .field("rotate", &GunParentScript::rotate)
+        .field("xClamp", &GunParentScript::xClamp)
+        .field("currentShootInterval", &GunParentScript::currentShootInterval)
+        .field("currentShootPoint", &GunParentScript::currentShootPoint)
+        .field("shootCounter", &GunParentScript::shootCounter)
+        .field("currentBullet", &GunParentScript::currentBullet)
+        .field("currentSpark", &GunParentScript::currentSpark)
+        .field("currentEuler", &GunParentScript::currentEuler)
+        .field("canShoot", &GunParentScript::canShoot)
+        .field("shootForce", &GunParentScript::shootForce)
+        .field("onFinish", &GunParentScript::onFinish)
+        .field("inGameEnemyLayerMask", &GunParentScript::inGameEnemyLayerMask)
+        .field("animationPlaying", &GunParentScript::animationPlaying)
+        .field("currentAnimDistance", &GunParentScript::currentAnimDistance)
+        .field("yearFillImage", &GunParentScript::yearFillImage)
+        .field("yearBar", &GunParentScript::yearBar)
+        .field("enemyLayer", &GunParentScript::enemyLayer)
+        .field("yearFillAmount", &GunParentScript::yearFillAmount)
+        .field("finishCounter", &GunParentScript::finishCounter)
+        .field("xAmount", &GunParentScript::xAmount)
+        .field("finalGunNumber", &GunParentScript::finalGunNumber)
+        .field("finishDownGradeInterval", &GunParentScript::finishDownGradeInterval)
+        .field("finalEnemies", &GunParentScript::finalEnemies)
+        .field("stopBend", &GunParentScript::stopBend)
+        .field("CutForceUp", &GunParentScript::CutForceUp)
+        .field("highestX", &GunParentScript::highestX)
+        .field("gunChangeInterval", &GunParentScript::gunChangeInterval)
+        .field("currentInterval", &GunParentScript::currentInterval)
+        .field("bender", &GunParentScript::bender)
+        .field("tapticCounter", &GunParentScript::tapticCounter)
+        .field("manKilled", &GunParentScript::manKilled)
+        .field("finalManKilled", &GunParentScript::finalManKilled);
+}
+
+// ---- Set-up ---------------------------------------------------------------------------------
+
+void GunParentScript::created() {
+    if (instance == nullptr) {
+        instance = this;
+    } else {
+        // A second rig in one scene would fight the first over the screens; it stays inert.
+        log::line("GunParentScript on \"" + object().path() +
+                  "\": the scene already has a rig; this one is disabled");
+        setEnabled(false);
+    }
+
+    canShoot = false;
+    xAmount = 1.0f;
+    yearFillAmount = 0.0f;
+    if (yearFillImage != nullptr) yearFillImage->fillAmount = 0.0f;
+
+    for (const auto& child : object().children()) {
+        if (!child->compareTag("Gun")) continue;
+        GunsInside.push_back(child.get());
+        GunsScale.push_back(child->transform().localScale());
+        GunsRotation.push_back(child->transform().localEulerAngles());
+        child->transform().setLocalScale(Vec3(0.0f));
+    }
+
+    Store& store = world().store();
+    if (store.getInt("StartPower") == 0) store.setInt("StartPower", 5);
+    powerWritten = currentPower = store.getInt("StartPower");
+
+    canMove = true;
+    InputSystem::of(world()).setMultiTouch(false);
+
+    startSequence(ActivateCurrentGun(true));
+    finishCounter = finishDownGradeInterval;
+    // Companion guns join the rig here once they exist.
+    bender = world().findComponent<WorldBend>();
+    forwardSpeed = remoteSettings(world()).getFloat("ForwardSpeed", 8.0f);
+    currentInterval = gunChangeInterval;
+}
+
+void GunParentScript::beforeFirstFrame() {
+    if (GameManager::instance != nullptr) powerText = GameManager::instance->powerText;
+    if (powerText != nullptr) powerText->text = std::to_string(std::abs(currentPower));
+}
+
+void GunParentScript::destroyed() {
+    if (instance == this) instance = nullptr;
+}
+
+// ---- Every frame ----------------------------------------------------------------------------
+
+void GunParentScript::everyFrame() {
+    developmentKeys();
+    if (GameManager::instance == nullptr || !GameManager::instance->started) return;
+
+    // After the finish line the finish run takes over from steering.
+    if (!onFinish) {
+        HorizontalMovement();
+        ForwardMovement();
+    }
+    if (rotate) {
+        // A fixed step per frame: the roll lasts as many frames as the switch's wait.
+        transform().setLocalRotation(transform().localRotation() *
+                                     glm::angleAxis(glm::radians(30.0f), Vec3(0.0f, 0.0f, 1.0f)));
+    }
+}
+
+void GunParentScript::developmentKeys() {
+    const InputSystem& input = InputSystem::of(world());
+    if (input.keyWentDown(Key::L)) {
+        currentPower += 10;
+        startSequence(LevelUp(1));
+    }
+    if (input.keyWentDown(Key::K)) {
+        currentPower -= 10;
+        startSequence(LevelDown(1));
+    }
+    // D (bring out the companions) joins with the companion guns.
+}
+
+void GunParentScript::ForwardMovement() {
+    transform().setPosition(transform().position() + Vec3(0.0f, 0.0f, forwardSpeed * world().deltaTime()));
+}
+
+void GunParentScript::HorizontalMovement() {
+    const InputSystem& input = InputSystem::of(world());
+    const Camera* camera = Camera::main(world());
+    if (camera == nullptr) return;
+    const Vec2 pointer = input.pointerPosition();
+    const Vec3 p = camera->screenToViewport(Vec3(pointer.x, pointer.y, 0.0f));
+
+    if (input.pointerWentDown() && canMove) {
+        pressed = true;
+        firstPos = p;
+    } else if (input.pointerHeld() && pressed) {
+        secondPos = p;
+        const float d = secondPos.x - firstPos.x;
+        transformX = clampSymmetric(transformX + d * sensitivity, xClamp);
+        const Vec3 position = transform().position();
+        transform().setPosition(Vec3(transformX, position.y, position.z));
+
+        const float dt = world().deltaTime();
+        const Quat facing = lookRotation(Vec3(d * sensitivity * turnAmount, 0.0f, forwardSpeed * dt));
+        transform().setRotation(
+            nlerp(transform().rotation(), facing, std::clamp(dt * turnSpeed, 0.0f, 1.0f)));
+        firstPos = secondPos;
+    } else if (input.pointerWentUp()) {
+        pressed = false;
+        world().tweens().rotate(transform(), Quat(1.0f, 0.0f, 0.0f, 0.0f), 0.2f);
+    }
+}
+
+// ---- Power and gun models -------------------------------------------------------------------
+
+int GunParentScript::gunAfterRise(int power, int interval, int count) {
+    int chosen = 0;
+    for (int i = 0; i <= count; ++i)
+        if (static_cast<long long>(i) * interval < power) chosen = i;
+    return std::clamp(chosen, 0, std::max(count - 1, 0));
+}
+
+int GunParentScript::gunAfterFall(int power, int interval, int count) {
+    int chosen = -1;
+    for (int i = 0; i <= count && chosen < 0; ++i)
+        if (power < static_cast<long long>(i + 1) * interval) chosen = i;
+    if (chosen < 0) chosen = power > interval ? count : 0;
+    return std::clamp(chosen, 0, std::max(count - 1, 0));
+}
+
+Sequence GunParentScript::LevelUp(int amount) {
+    co_await nextFrame();
+    if (currentPower <= 0) currentPower = 1;
+    log::line(std::to_string(amount) + "Coroutine");
+
+    const int previous = currentGun;
+    currentGun = gunAfterRise(currentPower, gunChangeInterval, static_cast<int>(GunsInside.size()));
+    ChangeUIYear(amount);
+
+    Notification* notice = Notification::instance;
+    if (notice != nullptr && notice->transform().localScale().x == 1.0f)
+        notice_ = restartSequence(notice_, notice->openNot());
+
+    startSequence(ActivateCurrentGun(currentGun != previous));
+    startSequence(ChangePowerText(kGreen));
+}
+
+Sequence GunParentScript::LevelDown(int amount) {
+    co_await nextFrame();
+    if (currentPower <= 0) currentPower = 1;
+
+    const int previous = currentGun;
+    currentGun = gunAfterFall(currentPower, gunChangeInterval, static_cast<int>(GunsInside.size()));
+    ChangeUIYear(amount);
+
+    startSequence(ActivateCurrentGun(currentGun != previous));
+    startSequence(ChangePowerText(kRed));
+    co_await nextFrame();
+}
+
+void GunParentScript::ChangeUIYear(int /*amount*/) {
+    yearFillAmount = static_cast<float>(currentPower) / kFullYears;
+    if (yearFillImage != nullptr) tweenFill(world().tweens(), *yearFillImage, yearFillAmount, 0.2f);
+    if (yearBar != nullptr) startSequence(shakeMainBar(yearBar));
+}
+
+Sequence GunParentScript::shakeMainBar(SceneObject* mainBar) {
+    co_await nextFrame();
+    TweenEngine& tweens = world().tweens();
+    Transform& bar = mainBar->transform();
+
+    tweens.kill(&bar);
+    tweens.scale(bar, Vec3(1.6f), 0.1f);
+    tweens.localRotateEuler(bar, Vec3(0.0f, 0.0f, 5.0f), 0.05f);
+    co_await seconds(0.05);
+
+    tweens.kill(&bar);
+    tweens.localRotateEuler(bar, Vec3(0.0f, 0.0f, -5.0f), 0.05f);
+    co_await seconds(0.05);
+
+    tweens.kill(&bar);
+    tweens.localRotateEuler(bar, Vec3(0.0f), 0.05f);
+    tweens.scale(bar, Vec3(1.5f), 0.1f);
+}
+
+Sequence GunParentScript::ChangePowerText(Color changeColor) {
+    TweenEngine& tweens = world().tweens();
+    tweens.integer(powerWritten, &object(), currentPower, yearIncreaseSpeed).ease(Ease::Linear);
+    if (powerText == nullptr) co_return;
+
+    Text* label = powerText;
+    Transform* box = &label->transform();
+    tweens.kill(label);
+    tweens.rotateEuler(*box, Vec3(0.0f, 0.0f, 5.0f), 0.1f).onComplete([box] {
+        TweenEngine& t = box->object().world().tweens();
+        t.rotateEuler(*box, Vec3(0.0f, 0.0f, -5.0f), 0.1f).onComplete([box] {
+            box->object().world().tweens().rotateEuler(*box, Vec3(0.0f), 0.1f);
+        });
+    });
+    tweens.scale(*box, Vec3(1.1f), 0.2f).onComplete([box] {
+        box->object().world().tweens().scale(*box, Vec3(1.0f), 0.1f);
+    });
+    tweenColor(tweens, *label, changeColor, 0.2f).onComplete([label] {
+        tweenColor(label->world().tweens(), *label, kWhite, 0.1f);
+    });
+
+    for (;;) {
+        const int shown = powerWritten;
+        label->text = std::to_string(std::abs(shown));
+        co_await nextFrame();
+        if (shown == currentPower) co_return;
+    }
+}
+
+Sequence GunParentScript::ActivateCurrentGun(bool ChangedLevel) {
+    co_await nextFrame();
+    haptic(world(), HapticKind::Medium);
+    if (ChangedLevel) canShoot = false;
+    co_await nextFrame();
+
+    TweenEngine& tweens = world().tweens();
+    const int count = static_cast<int>(GunsInside.size());
+    if (currentGun < 0 || currentGun >= count) co_return;
+
+    if (!ChangedLevel) {
+        Transform& model = GunsInside[static_cast<std::size_t>(currentGun)]->transform();
+        const Vec3 rest = GunsScale[static_cast<std::size_t>(currentGun)];
+        tweens.kill(&model);
+        tweens.scale(model, rest * 1.2f, 0.2f);
+        co_await seconds(0.2);
+        tweens.scale(model, rest, 0.1f);
+        co_await seconds(0.1);
+        co_return;
+    }
+
+    for (int i = 0; i < count; ++i) {
+        SceneObject& model = *GunsInside[static_cast<std::size_t>(i)];
+        if (i != currentGun) {
+            tweens.kill(&model.transform());
+            tweens.scale(model.transform(), Vec3(0.0f), 0.2f);
+            continue;
+        }
+
+        model.transform().setLocalScale(Vec3(0.0f));
+        tweens.kill(&model.transform());
+        const SingleGun* gun = model.getComponent<SingleGun>();
+        const bool firearm = gun != nullptr && gun->canShoot;
+        if (firearm) {
+            currentBullet = gun->specialBullet;
+            currentSpark = gun->specialSpark;
+            if (!onFinish) currentShootInterval = gun->shootInterval;
+            currentShootPoint = gun->shootPoint;
+            if (gun->shootPoint != nullptr) currentEuler = gun->shootPoint->eulerAngles();
+        } else if (gun != nullptr) {
+            currentAnimDistance = gun->meeleeAnimationDistance;
+        }
+        if (!onFinish) {
+            rotate = true;
+            shootCounter = currentShootInterval;
+        }
+
+        SceneObject* grown = &model;
+        tweens.scale(model.transform(), GunsScale[static_cast<std::size_t>(i)], 0.5f)
+            .onComplete([this, grown] { fitColliderTo(*grown); });
+        model.setActive(true);
+        if (!onFinish) co_await seconds(0.3);
+
+        rotate = false;
+        tweens.rotateEuler(transform(), Vec3(0.0f, transform().eulerAngles().y, 0.0f), 0.3f);
+
+        canShoot = firearm;
+        GameManager* level = GameManager::instance;
+        if (!canShoot && onFinish && level != nullptr && level->started) level->winGame();
+    }
+}
+
+void GunParentScript::fitColliderTo(SceneObject& model) {
+    auto* box = object().getComponent<BoxCollider>();
+    if (box == nullptr) return;
+    bool any = false;
+    Aabb bounds;
+    for (const MeshRenderer* renderer : model.getComponentsInChildren<MeshRenderer>()) {
+        const Aabb b = renderer->bounds();
+        bounds.min = any ? glm::min(bounds.min, b.min) : b.min;
+        bounds.max = any ? glm::max(bounds.max, b.max) : b.max;
+        any = true;
+    }
+    if (any) box->setSize(bounds.size());
+}
+
+}  // namespace ys

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/scene/FieldTable.h"
+#include "platform/sequence/Sequence.h"
+
+namespace ys {
+
+class Text;
+class UiImage;
+class WorldBend;
+
+/// The player's gun rig: runs forward on its own, slides sideways under the player's drag, and
+/// carries the power ("years") that picks which of its gun models is shown.
+class GunParentScript : public Component {
+  public:
+    /// The rig of the loaded level.
+    static GunParentScript* instance;
+
+    /// The gun models in order of power: the rig's direct children tagged "Gun".
+    std::vector<SceneObject*> GunsInside;
+    std::vector<Vec3> GunsScale;
+    std::vector<Vec3> GunsRotation;
+    int currentGun = 0;
+    Text* powerText = nullptr;
+    /// The number the label shows, counting toward currentPower.
+    int powerWritten = 0;
+    int currentPower = 0;
+    float yearIncreaseSpeed = 0.5f;
+    float turnAmount = 1.0f;
+    LayerMask GroundMask;
+    float distanceToGround = 0.0f;
+    float turnSpeed = 10.0f;
+    float forwardSpeed = 0.0f;
+    /// World units of sideways travel per full screen width of drag.
+    float sensitivity = 10.0f;
+    bool canMove = false;
+    bool pressed = false;
+    Vec3 firstPos{0.0f};
+    Vec3 secondPos{0.0f};
+    float transformX = 0.0f;
+    bool rotate = false;
+    float xClamp = 2.5f;
+    float currentShootInterval = 0.0f;
+    Transform* currentShootPoint = nullptr;
+    float shootCounter = 0.0f;
+    std::string currentBullet;
+    std::string currentSpark;
+    Vec3 currentEuler{0.0f};
+    bool canShoot = false;
+    float shootForce = 0.0f;
+    bool onFinish = false;
+    LayerMask inGameEnemyLayerMask;
+    bool animationPlaying = false;
+    float currentAnimDistance = 0.0f;
+    UiImage* yearFillImage = nullptr;
+    SceneObject* yearBar = nullptr;
+    LayerMask enemyLayer;
+    float yearFillAmount = 0.0f;
+    float finishCounter = 0.0f;
+    /// Bonus multiplier of the reward.
+    float xAmount = 1.0f;
+    int finalGunNumber = 0;
+    float finishDownGradeInterval = 0.0f;
+    std::vector<SceneObject*> finalEnemies;
+    bool stopBend = false;
+    float CutForceUp = 0.0f;
+    float highestX = 0.0f;
+    /// Power per gun model.
+    int gunChangeInterval = 100;
+    int currentInterval = 0;
+    WorldBend* bender = nullptr;
+    float tapticCounter = 0.0f;
+    int manKilled = 0;
+    int finalManKilled = 0;
+
+    static void describe(Fields<GunParentScript>& f);
+
+    void created() override;
+    void beforeFirstFrame() override;
+    void everyFrame() override;
+    void destroyed() override;
+
+    /// Re-evaluate the gun model after a caller raised currentPower; `amount` is only logged.
+    Sequence LevelUp(int amount);
+    /// Re-evaluate the gun model after a caller lowered currentPower.
+    Sequence LevelDown(int amount);
+    /// Shakes a bar object: a quick swell and wobble, resting at scale 1.5.
+    Sequence shakeMainBar(SceneObject* mainBar);
+
+    /// The model a power shows after a rise or a fall, for `count` models `interval` apart.
+    [[nodiscard]] static int gunAfterRise(int power, int interval, int count);
+    [[nodiscard]] static int gunAfterFall(int power, int interval, int count);
+
+  private:
+    void ForwardMovement();
+    void HorizontalMovement();
+    void developmentKeys();
+
+    /// Switches to currentGun (true) or swells it (false).
+    Sequence ActivateCurrentGun(bool ChangedLevel);
+    void ChangeUIYear(int amount);
+    /// Counts the label to currentPower with a wobble and a flash of `changeColor`.
+    Sequence ChangePowerText(Color changeColor);
+    /// Fits the trigger box to what the model draws.
+    void fitColliderTo(SceneObject& model);
+
+    SequenceHandle notice_;
+};
+
+}  // namespace ys

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/data/EventOutbox.h"
+#include "platform/ui/UiImage.h"
+#include "support/GameWorld.h"
+
+namespace ys {
+namespace {
+
+using test::GameWorld;
+
+std::vector<std::string> eventNames(World& world, std::string_view service) {
+    std::vector<std::string> names;
+    for (const auto& e : world.outbox().byService(service)) names.push_back(e.name);
+    return names;
+}
+
+// ---- Set-up ---------------------------------------------------------------------------------
+
+TEST(GameManagerSetUp, EmptyStoreShowsTheFirstLevelAndRepairsTheProgress) {
+    GameWorld g;
+    g.load();
+    g.world.runFrame();
+
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(g.text("Canvas/Start/Levelname" + std::to_string(i)), std::to_string(i));
+    EXPECT_EQ(g.text("Canvas/InGame/Progress/LevelBarLevelTextLeft"), "1");
+    EXPECT_EQ(g.text("Canvas/InGame/Progress/LevelBarLevelTextRight"), "2");
+    EXPECT_EQ(g.text("Canvas/Start/Coincount"), "0");
+    EXPECT_EQ(g.text("Canvas/InGame/PowerText"), "5");
+    EXPECT_EQ(g.store().getInt("Level"), 1);
+    EXPECT_EQ(g.store().getInt("LevelPref"), 1);
+    EXPECT_EQ(g.store().getInt("StartPower"), 5);
+    EXPECT_EQ(g.world.targetFrameRate(), 60);
+}
+
+TEST(GameManagerSetUp, StoredProgressFillsTheLabelsAndHidesEveryScreenButTheStart) {
+    GameWorld g;
+    g.store().setInt("Level", 7);
+    g.store().setInt("LevelPref", 3);
+    g.store().setInt("Coin", 1234);
+    g.load();
+
+    EXPECT_EQ(g.text("Canvas/Start/Levelname1"), "7");
+    EXPECT_EQ(g.text("Canvas/Start/Levelname5"), "11");
+    EXPECT_EQ(g.text("Canvas/InGame/Progress/LevelBarLevelTextRight"), "8");
+    EXPECT_EQ(g.text("Canvas/Start/Coincount"), "1234");
+    EXPECT_EQ(g.store().getInt("LevelPref"), 3);
+    EXPECT_TRUE(g.object("Canvas/Start").activeSelf());
+    EXPECT_FALSE(g.object("Canvas/InGame").activeSelf());
+    EXPECT_FALSE(g.object("Canvas/Win").activeSelf());
+    EXPECT_FALSE(g.object("Canvas/Fail").activeSelf());
+    EXPECT_FALSE(g.object("Canvas/Win/Claim").activeSelf());
+    EXPECT_EQ(g.object("Canvas/Win/Claim").transform().localScale(), Vec3(0.0f));
+    EXPECT_EQ(g.level().final, &g.object("Finish"));
+}
+
+TEST(GameManagerSetUp, SocialSdkIsStartedAndActivatedAgainOnResume) {
+    GameWorld g;
+    g.load();
+    EXPECT_EQ(eventNames(g.world, "social"), (std::vector<std::string>{"initialize", "activateApp"}));
+    g.world.appPaused(true);
+    g.world.appPaused(false);
+    EXPECT_EQ(eventNames(g.world, "social"),
+              (std::vector<std::string>{"initialize", "activateApp", "activateApp"}));
+}
+
+// ---- Start ----------------------------------------------------------------------------------
+
+TEST(GameManagerStart, TapStartsTheRunAndReportsTheLevel) {
+    GameWorld g;
+    g.store().setInt("Level", 4);
+    g.load();
+    g.input->tap(When::nextFrame(), GameWorld::screen({0.5f, 0.5f}));
+    g.world.runFrames(2);
+
+    EXPECT_TRUE(g.level().started);
+    EXPECT_TRUE(g.object("Canvas/InGame").activeSelf());
+    EXPECT_FALSE(g.object("Canvas/Start").activeSelf());
+    const auto events = g.world.outbox().byService("analytics");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "levelStarted");
+    EXPECT_EQ(events[0].params["level"], 4);
+}
+
+TEST(GameManagerStart, DoesNothingWhileTheLevelCannotStart) {
+    GameWorld g;
+    g.load();
+    g.level().canStart = false;
+    g.level().startGame();
+    g.world.runFrame();
+
+    EXPECT_FALSE(g.level().started);
+    EXPECT_TRUE(g.object("Canvas/Start").activeSelf());
+    EXPECT_FALSE(g.object("Canvas/InGame").activeSelf());
+    EXPECT_TRUE(g.world.outbox().byService("analytics").empty());
+}
+
+TEST(GameManagerProgress, BarFollowsTheRigTowardTheFinish) {
+    GameWorld g;
+    g.load();
+    g.world.runFrame();
+    auto* fill = g.object("Canvas/InGame/Progress/Fill").getComponent<UiImage>();
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0.0f);
+
+    g.rig().transform().setPosition(Vec3(0.0f, 0.0f, 25.0f));
+    g.world.runFrame();
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0.25f);
+}
+
+// ---- Reward ---------------------------------------------------------------------------------
+
+struct RewardCase {
+    int gunNumber, killed;
+    float xAmount, loot, remote;
+    int reward;
+};
+
+TEST(LevelReward, FormulaInFloatArithmetic) {
+    const RewardCase cases[] = {
+        {37, 5, 1.5f, 1.0f, 1.0f, 9},      // q = 3, v = 9.5
+        {9, 4, 2.0f, 1.5f, 1.0f, 6},       // below 10 the multiplier term vanishes
+        {-25, 0, 1.0f, 1.0f, 1.0f, 2},     // q truncates toward zero: -2
+        {0, -20, 1.0f, 1.0f, 1.0f, 20},    // a negative product pays its absolute value
+        {150, 10, 3.0f, 1.1f, 2.0f, 121},  // (10 + 45) x 1.1 x 2 = 121.00001 in floats
+        {37, 5, 1.5f, 0.0f, 1.0f, 0},      // no loot multiplier stored: nothing
+    };
+    for (const RewardCase& c : cases)
+        EXPECT_EQ(GameManager::levelReward(c.gunNumber, c.killed, c.xAmount, c.loot, c.remote), c.reward)
+            << c.gunNumber << " " << c.killed << " " << c.xAmount;
+}
+
+TEST(LevelReward, ValuesBeyondTheIntegerRangeAreBounded) {
+    EXPECT_EQ(GameManager::levelReward(0, 1, 1.0f, 1e30f, 1.0f), std::numeric_limits<int>::max());
+    EXPECT_EQ(GameManager::levelReward(0, 1, 1.0f, std::nanf(""), 1.0f), 0);
+}
+
+// ---- Win ------------------------------------------------------------------------------------
+
+/// A scene played up to the moment of a win, with the rig's finish values set.
+struct Won {
+    GameWorld g;
+    explicit Won(int level = 1, std::string_view remote = "{}") : g(remote) {
+        g.store().setInt("Level", level);
+        g.store().setFloat("LootMultiplier", 1.0f);
+        g.load();
+        g.start();
+        g.rig().finalGunNumber = 37;
+        g.rig().finalManKilled = 5;
+        g.rig().xAmount = 1.5f;
+    }
+    void win() { g.level().winGame(); }
+};
+
+TEST(GameManagerWin, ShowsTheRewardAndAdvancesTheLevel) {
+    Won w(3);
+    w.win();
+
+    EXPECT_FALSE(w.g.level().started);
+    EXPECT_EQ(w.g.text("Canvas/Win/Rewardtext"), "45");
+    EXPECT_EQ(w.g.text("Canvas/Win/Claim/ClaimText"), "9");
+    EXPECT_FALSE(w.g.object("Canvas/InGame").activeSelf());
+    EXPECT_EQ(w.g.store().getInt("Level"), 4);
+    EXPECT_EQ(w.g.store().getInt("LevelNames"), 1);
+    EXPECT_EQ(w.g.store().getString("yuklenenLevel"), "Level1");
+    const auto events = w.g.world.outbox().byService("analytics");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].name, "levelCompleted");
+    EXPECT_EQ(events[1].params["level"], 3);
+}
+
+TEST(GameManagerWin, MilestoneTokensAreSentWhenTheNewLevelIsATenth) {
+    const struct {
+        int levelBefore;
+        const char* token;
+    } cases[] = {{9, "t2kqzw"},  {10, nullptr},  {19, "hy4nfe"}, {29, "pz8cre"},
+                 {39, "w3jutb"}, {49, "e6rmsk"}, {59, nullptr},  {4, nullptr}};
+    for (const auto& c : cases) {
+        Won w(c.levelBefore);
+        w.win();
+        std::vector<std::string> tokens;
+        for (const auto& e : w.g.world.outbox().byService("attribution"))
+            if (e.name == "trackEvent") tokens.push_back(e.params["token"]);
+        EXPECT_EQ(tokens, c.token ? std::vector<std::string>{c.token} : std::vector<std::string>{})
+            << "winning level " << c.levelBefore;
+    }
+}
+
+TEST(GameManagerWin, SceneNumberWrapsToARandomLevelFrom3To18) {
+    std::set<int> seen;
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        GameWorld g("{}", seed);
+        g.store().setInt("LevelNames", 19);
+        g.load();
+        g.start();
+        g.level().winGame();
+        const int next = g.store().getInt("LevelNames");
+        EXPECT_GE(next, 3);
+        EXPECT_LE(next, 18);
+        EXPECT_EQ(g.store().getString("yuklenenLevel"), "Level" + std::to_string(next));
+        seen.insert(next);
+    }
+    EXPECT_GT(seen.size(), 5u) << "the draw should vary with the seed";
+}
+
+TEST(GameManagerWin, WinScreenPopsAfterOneSecondAndThePlainClaimTwoSecondsLater) {
+    Won w;
+    w.win();  // in frame 1 after the start frame
+    const std::int64_t winFrame = w.g.world.frameCount();
+    SceneObject& screen = w.g.object("Canvas/Win");
+    SceneObject& claim = w.g.object("Canvas/Win/Claim");
+
+    const auto runTo = [&](std::int64_t frame) {
+        w.g.world.runFrames(static_cast<int>(frame - w.g.world.frameCount()));
+    };
+    runTo(winFrame + 59);
+    EXPECT_FALSE(screen.activeSelf());
+    runTo(winFrame + 60);
+    EXPECT_TRUE(screen.activeSelf());
+    EXPECT_EQ(screen.transform().localScale(), Vec3(0.0f));
+    runTo(winFrame + 72);
+    EXPECT_EQ(screen.transform().localScale(), Vec3(1.0f));
+
+    runTo(winFrame + 179);
+    EXPECT_FALSE(claim.activeSelf());
+    runTo(winFrame + 180);
+    EXPECT_TRUE(claim.activeSelf());
+    runTo(winFrame + 192);
+    EXPECT_EQ(claim.transform().localScale(), Vec3(1.0f));
+}
+
+TEST(GameManagerWin, AScreenAlreadyShownIsNotPoppedAgainNorItsClaim) {
+    Won w;
+    SceneObject& screen = w.g.object("Canvas/Win");
+    screen.setActive(true);
+    screen.transform().setLocalScale(Vec3(0.7f));
+    w.win();
+    w.g.world.runFor(3.5);
+
+    EXPECT_EQ(screen.transform().localScale(), Vec3(0.7f));
+    EXPECT_FALSE(w.g.object("Canvas/Win/Claim").activeSelf());
+}
+
+TEST(GameManagerWin, InterstitialAskedAfterTheFirstLevelSaysOnceThatNoAdControllerExists) {
+    log::Capture logs;
+    Won w(1);
+    w.win();
+    w.g.level().MultipleCoin();
+    EXPECT_EQ(logs.countContaining("no ad controller"), 1);
+}
+
+TEST(GameManagerWin, RetryKeyReloadsTheLevelWithTheLevelStillRaised) {
+    Won w(6);
+    w.win();
+    w.g.world.runFor(1.5);
+    w.g.key(Key::R);
+    w.g.world.runFrame();
+
+    EXPECT_FALSE(w.g.level().started);
+    EXPECT_TRUE(w.g.object("Canvas/Start").activeSelf());
+    EXPECT_EQ(w.g.text("Canvas/Start/Levelname1"), "7");
+    EXPECT_EQ(w.g.store().getInt("Level"), 7);
+}
+
+TEST(GameManagerWin, FiveFoldClaimReportsTheLevelJustWon) {
+    Won w(5);
+    w.win();
+    w.g.level().MultipleCoin();
+    const auto events = w.g.world.outbox().byService("analytics");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name, "MutlipleCoinRwButton");
+    EXPECT_EQ(events.back().params["level"], 5);
+}
+
+// ---- Fail and quit --------------------------------------------------------------------------
+
+TEST(GameManagerFail, ReportsAndShowsTheFailScreenWithoutStoringAnything) {
+    Won w(8);
+    const auto before = w.g.store().all();
+    w.g.level().failGame();
+
+    EXPECT_FALSE(w.g.level().started);
+    EXPECT_FALSE(w.g.object("Canvas/InGame").activeSelf());
+    EXPECT_EQ(eventNames(w.g.world, "analytics").back(), "levelFailed");
+    EXPECT_EQ(w.g.world.outbox().byService("analytics").back().params["level"], 8);
+    EXPECT_EQ(w.g.store().all(), before);
+    w.g.world.runFor(1.0);
+    EXPECT_TRUE(w.g.object("Canvas/Fail").activeSelf());
+}
+
+TEST(GameManagerQuit, QuittingOnlyWritesFirstOpened) {
+    GameWorld g;
+    g.load();
+    g.world.runFrame();
+    auto expected = g.store().all();
+    expected.push_back({"FirstOpened", "int", "0"});
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+
+    g.world.appQuit();
+    EXPECT_EQ(g.store().all(), expected);
+}
+
+}  // namespace
+}  // namespace ys

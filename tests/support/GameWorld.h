@@ -1,0 +1,82 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/AppContext.h"
+#include "level/GameManager.h"
+#include "platform/core/World.h"
+#include "platform/data/RemoteSettings.h"
+#include "platform/data/Store.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Text.h"
+#include "rig/GunParentScript.h"
+
+namespace ys::test {
+
+/// The game as the app runs it (every component type, the local outside services, an empty
+/// store in memory), over the tiny levels in tests/fixtures/game. Input is scripted in
+/// viewport coordinates, as players' fingers would give it on a 1080 x 1920 screen.
+class GameWorld {
+  public:
+    explicit GameWorld(std::string_view remoteSettings = "{}", std::uint64_t seed = 1)
+        : app_(options(seed), app::Reproducible::Yes), world(*app_.world) {
+        world.setRemoteSettings(
+            std::make_unique<RemoteSettings>(RemoteSettings::fromJsonText(remoteSettings, "test settings")));
+        input = &InputSystem::of(world).addSource<ScriptedInput>();
+    }
+
+    /// Loads a fixture level; the store can be filled before, as a previous session would have.
+    void load(std::string_view scene = "Run") { ASSERT_TRUE(world.scenes().loadScene(scene)); }
+
+    [[nodiscard]] GameManager& level() const { return *GameManager::instance; }
+    [[nodiscard]] GunParentScript& rig() const { return *GunParentScript::instance; }
+    [[nodiscard]] Store& store() const { return world.store(); }
+    [[nodiscard]] SceneObject& object(std::string_view path) const {
+        SceneObject* found = nullptr;
+        const auto slash = path.find('/');
+        for (const auto& root : world.roots())
+            if (root->name() == path.substr(0, slash))
+                found =
+                    slash == std::string_view::npos ? root.get() : root->findChild(path.substr(slash + 1));
+        EXPECT_NE(found, nullptr) << path;
+        return *found;
+    }
+    [[nodiscard]] std::string text(std::string_view path) const {
+        return object(path).getComponent<Text>()->text;
+    }
+
+    /// Viewport point (0..1, y up) to the screen pixels the input system takes.
+    static Vec2 screen(Vec2 viewport) { return {viewport.x * 1080.0f, (1.0f - viewport.y) * 1920.0f}; }
+
+    /// Starts the run as the start screen's tap does, and lets the frame pass.
+    void start() {
+        level().startGame();
+        world.runFrame();
+    }
+    void key(Key k) {
+        input->key(When::nextFrame(), k);
+        world.runFrame();
+    }
+
+  private:
+    static app::CommonOptions options(std::uint64_t seed) {
+        app::CommonOptions o;
+        o.assets = YEARSHOT_FIXTURES "/game";
+        o.seed = seed;
+        return o;
+    }
+
+    app::AppContext app_;
+
+  public:
+    World& world;
+    ScriptedInput* input = nullptr;
+};
+
+}  // namespace ys::test
