@@ -52,6 +52,12 @@ AppContext::AppContext(const CommonOptions& options, Reproducible reproducible) 
 
     haptics = std::make_unique<LocalHaptics>(world->outbox());
     world->provide<Haptics>(haptics.get());
+    analytics = std::make_unique<LocalAnalytics>(*world);
+    world->provide<Analytics>(analytics.get());
+    attribution = std::make_unique<LocalAttribution>(world->outbox());
+    world->provide<Attribution>(attribution.get());
+    social = std::make_unique<LocalSocialSdk>(world->outbox());
+    world->provide<SocialSdk>(social.get());
     meshPoints = std::make_unique<RenderedMeshPoints>();
     world->provide<MeshPointSource>(meshPoints.get());
 
@@ -66,6 +72,9 @@ AppContext::AppContext(const CommonOptions& options, Reproducible reproducible) 
 AppContext::~AppContext() {
     // The services go before the world; a component torn down with it must not reach them.
     world->provide<Haptics>(nullptr);
+    world->provide<Analytics>(nullptr);
+    world->provide<Attribution>(nullptr);
+    world->provide<SocialSdk>(nullptr);
     world->provide<MeshPointSource>(nullptr);
 }
 

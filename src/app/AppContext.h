@@ -9,7 +9,10 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Attribution.h"
 #include "platform/services/Haptics.h"
+#include "platform/services/SocialSdk.h"
 
 namespace ys::app {
 
@@ -45,6 +48,9 @@ struct AppContext {
     std::unique_ptr<World> world;
     /// Local stand-ins for the outside services, until a vendor SDK takes their place.
     std::unique_ptr<LocalHaptics> haptics;
+    std::unique_ptr<LocalAnalytics> analytics;
+    std::unique_ptr<LocalAttribution> attribution;
+    std::unique_ptr<LocalSocialSdk> social;
     std::unique_ptr<MeshPointSource> meshPoints;
 };
 

@@ -5,6 +5,7 @@
 #include <iomanip>
 
 #include "platform/core/Log.h"
+#include "platform/data/BuildSettings.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
@@ -21,7 +22,8 @@ std::unique_ptr<Store> openStore(const CommonOptions& common) {
     return Store::open(dataDirectory(common) / "store.db");
 }
 
-/// The engine's own data files under the assets root: the layer table and the materials.
+/// The engine's own data files under the assets root: the layer table, the materials and the
+/// build settings.
 std::vector<std::string> checkEngineFiles(SceneManager& scenes) {
     std::vector<std::string> errors;
     const std::filesystem::path physics = scenes.assetsRoot() / "physics.json";
@@ -29,6 +31,11 @@ std::vector<std::string> checkEngineFiles(SceneManager& scenes) {
     const std::filesystem::path materials = scenes.assetsRoot() / "materials.json";
     if (std::filesystem::exists(materials)) {
         const auto found = MaterialLibrary::check(materials, scenes.displayName(materials));
+        errors.insert(errors.end(), found.begin(), found.end());
+    }
+    const std::filesystem::path settings = scenes.assetsRoot() / "settings.json";
+    if (std::filesystem::exists(settings)) {
+        const auto found = BuildSettings::validate(settings, scenes.displayName(settings));
         errors.insert(errors.end(), found.begin(), found.end());
     }
     return errors;
@@ -92,6 +99,8 @@ int runCheck(const CommonOptions& common, const std::vector<std::string>& paths,
                 LayerTable::load(path, path, found);
             else if (name == "materials.json")
                 found = MaterialLibrary::check(path, path);
+            else if (name == "settings.json")
+                found = BuildSettings::validate(path, path);
             else
                 found = scenes.check(path);
             errors.insert(errors.end(), found.begin(), found.end());
