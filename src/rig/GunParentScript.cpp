@@ -3,16 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
+#include "combat/ObjectPooler.h"
 #include "game/Services.h"
 #include "level/GameManager.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
+#include "platform/fx/ParticleSystem.h"
+#include "platform/fx/Trail.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/WorldBend.h"
@@ -22,6 +29,7 @@
 #include "platform/ui/UiTweens.h"
 #include "rig/SingleGun.h"
 #include "services/Notification.h"
+#include "track/SingleDoor.h"
 
 namespace ys {
 
@@ -172,6 +180,11 @@ void GunParentScript::everyFrame() {
         transform().setLocalRotation(transform().localRotation() *
                                      glm::angleAxis(glm::radians(30.0f), Vec3(0.0f, 0.0f, 1.0f)));
     }
+    if (canShoot) {
+        firingStep();
+    } else {
+        meleeLookAhead();
+    }
 }
 
 void GunParentScript::developmentKeys() {
@@ -216,6 +229,137 @@ void GunParentScript::HorizontalMovement() {
     } else if (input.pointerWentUp()) {
         pressed = false;
         world().tweens().rotate(transform(), Quat(1.0f, 0.0f, 0.0f, 0.0f), 0.2f);
+    }
+}
+
+// ---- Firing ---------------------------------------------------------------------------------
+
+void GunParentScript::firingStep() {
+    const float dt = world().deltaTime();
+    shootCounter -= dt;
+    tapticCounter -= dt;
+    if (shootCounter >= 0.0f) return;
+
+    Shoot();
+    if (tapticCounter < 0.0f) {
+        haptic(world(), currentGun < 10 ? HapticKind::Light : HapticKind::Medium);
+        tapticCounter = 0.3f;
+    }
+    // From the full interval, not from the overshoot: a long frame never fires twice.
+    shootCounter = onFinish ? currentShootInterval / 3.0f : currentShootInterval;
+}
+
+void GunParentScript::Shoot() {
+    ObjectPooler* pooler = ObjectPooler::instance;
+    if (pooler == nullptr || currentShootPoint == nullptr) {
+        logOnce(noPoolerLogged_,
+                "GunParentScript: no object pooler or no muzzle point in this scene, so the "
+                "gun fires nothing");
+        return;
+    }
+    const Vec3 muzzle = currentShootPoint->position();
+    const Quat aim = quatFromEuler(currentEuler);
+    SceneObject* bullet = pooler->SpawnFromPool(currentBullet, muzzle, aim);
+    SceneObject* spark = pooler->SpawnFromPool(currentSpark, muzzle, aim);
+
+    const auto playShoot = [this](std::size_t model) {
+        if (model >= GunsInside.size()) return;
+        if (auto* animator = GunsInside[model]->getComponent<Animator>()) animator->play("Shoot");
+    };
+    // The bow and the crossbow draw their string; the crossbow's and the musket's shots follow
+    // the rig's steering rather than the muzzle's authored angle.
+    if (currentGun == 4) playShoot(4);
+    if (currentGun == 5) playShoot(5);
+    if ((currentGun == 5 || currentGun == 6) && bullet != nullptr)
+        bullet->transform().setRotation(transform().rotation());
+
+    if (spark != nullptr)
+        if (auto* particles = spark->getComponentInChildren<ParticleSystem>()) particles->play();
+    if (bullet == nullptr) return;
+    if (auto* body = bullet->getComponent<Body>()) {
+        // Pooled bullets come back mid-flight: drop whatever motion the last shot left.
+        body->setVelocity(Vec3(0.0f));
+        body->setKinematic(true);
+        body->setKinematic(false);
+        if (auto* trail = bullet->getComponentInChildren<Trail>()) trail->clear();
+        body->addForce(transform().forward() * shootForce, ForceMode::Impulse);
+    }
+}
+
+void GunParentScript::meleeLookAhead() {
+    if (currentAnimDistance <= 0.0f) return;
+    if (PhysicsSystem::of(world()).raycast(transform().position(), transform().forward(), currentAnimDistance,
+                                           inGameEnemyLayerMask))
+        log::line("Animer");
+}
+
+// ---- Track contacts -------------------------------------------------------------------------
+
+void GunParentScript::triggerEnter(Collider& other) {
+    const SceneObject& touched = other.object();
+    if (touched.compareTag("Door")) touchDoor(other);
+}
+
+namespace {
+
+/// Integer arithmetic that saturates instead of overflowing: a long run of multiply gates must
+/// not wrap a huge power round to a negative one.
+int saturate(long long value) {
+    return static_cast<int>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+void GunParentScript::touchDoor(Collider& doorCollider) {
+    haptic(world(), HapticKind::Medium);
+    doorCollider.setEnabled(false);
+
+    SceneObject& touched = doorCollider.object();
+    if (auto* pair = touched.getComponentInParent<DoorParentScript>()) {
+        for (SingleDoor* door : pair->doorsInside)
+            if (auto* box = door->object().getComponent<BoxCollider>()) box->setEnabled(false);
+    } else {
+        // Unpaired doors standing side by side close each other.
+        const float z = touched.transform().position().z;
+        for (SceneObject* other : world().findAllWithTag("Door"))
+            if (other->transform().position().z == z)
+                if (auto* collider = other->getComponent<Collider>()) collider->setEnabled(false);
+    }
+
+    const SingleDoor* door = touched.getComponent<SingleDoor>();
+    if (door == nullptr) {
+        log::line("GunParentScript: the door \"" + touched.path() +
+                  "\" has no SingleDoor; it changes nothing");
+        return;
+    }
+    const long long power = currentPower;
+    const int m = door->yearAddInt;
+    const int g = currentGun;
+    switch (door->doorType) {
+        case DoorType::Multiply: {
+            currentPower = saturate(power * m);
+            const int amount = m == 1 ? 0 : g == 0 ? m : saturate(static_cast<long long>(g) * (m - 1) + 1);
+            log::line(std::to_string(amount));
+            startSequence(LevelUp(amount));
+            break;
+        }
+        case DoorType::Divide:
+            currentPower = m != 0 ? saturate(power / m) : currentPower;
+            startSequence(LevelDown(m != 0 ? g - g / m : 0));
+            break;
+        case DoorType::Add:
+            currentPower = saturate(power + (door->month ? m / 12 : m));
+            startSequence(LevelUp(m));
+            break;
+        case DoorType::Substract:
+            currentPower = saturate(power - (door->month ? m / 12 : m));
+            startSequence(LevelDown(m));
+            break;
+        case DoorType::GunAmountDoor:
+            logOnce(noCompanionsLogged_,
+                    "GunParentScript: a weapon door, but the rig has no companion guns to bring out");
+            break;
     }
 }
 

@@ -85,6 +85,8 @@ class GunParentScript : public Component {
     void beforeFirstFrame() override;
     void everyFrame() override;
     void destroyed() override;
+    /// Everything on the track reaches the rig here: doors now, more kinds as they are built.
+    void triggerEnter(Collider& other) override;
 
     /// Re-evaluate the gun model after a caller raised currentPower; `amount` is only logged.
     Sequence LevelUp(int amount);
@@ -101,6 +103,12 @@ class GunParentScript : public Component {
     void ForwardMovement();
     void HorizontalMovement();
     void developmentKeys();
+    /// Counts down to the next shot of a firearm and fires it.
+    void firingStep();
+    void Shoot();
+    /// What a close-range model would strike, for the log.
+    void meleeLookAhead();
+    void touchDoor(Collider& doorCollider);
 
     /// Switches to currentGun (true) or swells it (false).
     Sequence ActivateCurrentGun(bool ChangedLevel);
@@ -111,6 +119,8 @@ class GunParentScript : public Component {
     void fitColliderTo(SceneObject& model);
 
     SequenceHandle notice_;
+    bool noPoolerLogged_ = false;
+    bool noCompanionsLogged_ = false;
 };
 
 }  // namespace ys

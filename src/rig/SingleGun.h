@@ -32,6 +32,9 @@ class SingleGun : public Component {
 
     /// Called by the strike animation's event: the strike is over.
     void animatonPlayingBool();
+
+    /// A firearm needs a pool for its bullet and its spark.
+    void checkScene(const SceneCheck& check) const override;
 };
 
 }  // namespace ys

@@ -7,6 +7,7 @@
 namespace ys {
 
 class Collider;
+class SceneCheck;
 class SceneObject;
 class Transform;
 class World;
@@ -57,6 +58,10 @@ class Component {
     virtual void appQuit() {}
     /// When the object is destroyed, if `created` ran.
     virtual void destroyed() {}
+
+    /// For `yearshot check`: reports what this component needs of the whole scene that none of
+    /// its fields can show on its own. Runs on a built scene that is not live.
+    virtual void checkScene(const SceneCheck& /*check*/) const {}
 
   private:
     friend class SceneObject;

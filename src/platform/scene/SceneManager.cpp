@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneBuilder.h"
+#include "platform/scene/SceneCheck.h"
 
 #ifndef YEARSHOT_SOURCE_ASSETS
 #define YEARSHOT_SOURCE_ASSETS "assets"
@@ -363,8 +364,12 @@ std::vector<std::string> SceneManager::check(const fs::path& file) {
     if (document.is_discarded()) return errors;
     if (document.is_object() && document.contains("objects")) {
         SceneBuild build(*world_, display);
-        if (build.setDocument(document)) build.finish();
-        return build.errors();
+        if (!build.setDocument(document)) return build.errors();
+        build.finish();
+        std::vector<std::string> found = build.errors();
+        const std::vector<std::unique_ptr<SceneObject>> roots = build.takeRoots();
+        SceneCheck(display, roots, found).run();
+        return found;
     }
     SceneBuilder(*world_).buildDeclaration(document, display, file.stem().string(), errors);
     removeRepeats(errors);

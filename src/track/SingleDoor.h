@@ -1,0 +1,75 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/scene/FieldTable.h"
+#include "platform/scene/References.h"
+#include "track/DoorType.h"
+
+namespace ys {
+
+class Text;
+
+/// A gate panel on the track: its kind and number, shown as a sign and a number over a unit
+/// line, drawn in the good-gate or the bad-gate material, and sliding across the track when
+/// the level designer asks for it. The rig applies the gate when it runs through.
+class SingleDoor : public Component {
+  public:
+    /// Good gate (it helps the player); set from the kind.
+    bool correct = false;
+    /// Slides (when set in the scene); weapon doors get it set too, after the slide is decided.
+    bool gunDoor = false;
+    /// Shows its year line and slides.
+    bool singleYearDoor = false;
+    SceneObject* materialObject = nullptr;
+    /// The visible panel, which gets the gate material.
+    SceneObject* door = nullptr;
+    /// The number the gate applies; 0 from the scene counts as 1.
+    int yearAddInt = 0;
+    int yearToWrite = 0;
+    /// World x where it stood at creation; a sliding door swings between +|startX| and -|startX|.
+    float startX = 0.0f;
+    int multiAmountGun = 0;
+    Text* yearText = nullptr;
+    /// The unit line: "Years", "Months" or "Weapon".
+    Text* IntervalText = nullptr;
+    /// The good-gate and the bad-gate material.
+    std::vector<MaterialRef> materials;
+    bool dontMove = false;
+    DoorType doorType = DoorType::Multiply;
+    /// The number counts months: adding or subtracting applies a twelfth of it.
+    bool month = false;
+
+    static void describe(Fields<SingleDoor>& f);
+
+    void created() override;
+    void beforeFirstFrame() override;
+
+    /// Labels and colours the gate by its kind.
+    void AssignDoorSpecs();
+    /// One swing across the centre line, then the next.
+    Sequence MoveDoor();
+};
+
+/// Holds the doors of a pair: once the rig has taken one, the others close.
+class DoorParentScript : public Component {
+  public:
+    std::vector<SingleDoor*> doorsInside;
+
+    static void describe(Fields<DoorParentScript>& f) {
+        f.field("doorsInside", &DoorParentScript::doorsInside);
+    }
+
+    void created() override;
+};
+
+/// Marks a gate as good or bad for the level designer; nothing reads it.
+class DoorScript : public Component {
+  public:
+    bool correct = false;
+
+    static void describe(Fields<DoorScript>& f) { f.field("correct", &DoorScript::correct); }
+};
+
+}  // namespace ys
