@@ -1,5 +1,6 @@
 #include "app/ScriptedRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -12,22 +13,28 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/data/Store.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Json.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Device.h"
 
 namespace ys::app {
 namespace {
 
 /// One watched value: where it lives and how to read it.
 struct Watch {
-    std::string text;
+    enum class Kind : std::uint8_t { Field, Transform, Active, Store, Log };
+
+    /// The path as given on the command line, and as printed.
+    std::string path;
+    Kind kind = Kind::Field;
     std::string objectPath;
-    /// Set for a component field; null for the object's own values.
+    /// Set for a component field.
     const ComponentType* type = nullptr;
-    /// A field name, "transform.<value>" or "active".
+    /// The field name, "transform.<value>", or the store key.
     std::string field;
     nlohmann::json last;
 };
@@ -35,7 +42,8 @@ struct Watch {
 constexpr const char* kTransformValues[] = {"position", "localPosition", "rotation", "localRotation",
                                             "localScale"};
 
-/// Also finds inactive objects: a hidden screen is worth watching too.
+/// A path of names from a scene root, or a single name found anywhere (active objects first).
+/// Inactive objects count: a hidden screen is worth watching too.
 SceneObject* findObject(World& world, std::string_view path) {
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
@@ -55,46 +63,80 @@ SceneObject* findObject(World& world, std::string_view path) {
     return found;
 }
 
+Component* findComponent(SceneObject& object, const ComponentType& type) {
+    for (const auto& c : object.components())
+        if (std::type_index(typeid(*c)) == type.type) return c.get();
+    return nullptr;
+}
+
 nlohmann::json vec3(const Vec3& v) {
     return {v.x, v.y, v.z};
 }
 
-nlohmann::json readWatch(World& world, const Watch& w) {
+/// A stored value as JSON: an int, a float or a string; null while the key is absent.
+nlohmann::json storedValue(const std::vector<Store::Entry>& entries, const std::string& key) {
+    for (const Store::Entry& e : entries) {
+        if (e.key != key) continue;
+        // The store writes the shortest text that reads back as the same value, so reading it as
+        // a double prints 1.1, not 1.100000023841858.
+        if (e.type == "int") return std::stoll(e.value);
+        if (e.type == "float") return std::stod(e.value);
+        return e.value;
+    }
+    return nullptr;
+}
+
+nlohmann::json readWatch(World& world, const Watch& w, const std::vector<Store::Entry>& stored) {
+    if (w.kind == Watch::Kind::Store) return storedValue(stored, w.field);
     SceneObject* object = findObject(world, w.objectPath);
     if (object == nullptr) return nullptr;
-    if (w.type == nullptr) {
+    if (w.kind == Watch::Kind::Active) return object->activeSelf();
+    if (w.kind == Watch::Kind::Transform) {
         const Transform& t = object->transform();
-        if (w.field == "active") return object->activeSelf();
         if (w.field == "transform.position") return vec3(t.position());
         if (w.field == "transform.localPosition") return vec3(t.localPosition());
         if (w.field == "transform.rotation") return vec3(t.eulerAngles());
         if (w.field == "transform.localRotation") return vec3(t.localEulerAngles());
         return vec3(t.localScale());
     }
-    for (const auto& c : object->components())
-        if (std::type_index(typeid(*c)) == w.type->type) return fieldToJson(*c, w.field);
-    return nullptr;
+    const Component* component = findComponent(*object, *w.type);
+    return component != nullptr ? fieldToJson(*component, w.field) : nlohmann::json();
 }
 
 std::optional<Watch> parseWatch(const std::string& text, const ComponentRegistry& registry,
                                 std::string& error) {
+    Watch w;
+    w.path = text;
+    if (text == "log") {
+        w.kind = Watch::Kind::Log;
+        return w;
+    }
+    if (text.starts_with("store:")) {
+        w.kind = Watch::Kind::Store;
+        w.field = text.substr(6);
+        if (w.field.empty()) {
+            error = "\"" + text + "\": expected a store key after \"store:\"";
+            return std::nullopt;
+        }
+        return w;
+    }
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
-        error = "expected ObjectPath:ComponentType.field (or ObjectPath:transform.position), got \"" + text +
-                "\"";
+        error =
+            "expected OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY or log, "
+            "got \"" +
+            text + "\"";
         return std::nullopt;
     }
-    Watch w;
-    w.text = text;
     w.objectPath = text.substr(0, colon);
     const std::string what = text.substr(colon + 1);
     if (what == "active") {
-        w.field = what;
+        w.kind = Watch::Kind::Active;
         return w;
     }
     const auto dot = what.find('.');
     if (dot == std::string::npos) {
-        error = "\"" + text + "\": expected ComponentType.field after the colon";
+        error = "\"" + text + "\": expected Component.field after the colon";
         return std::nullopt;
     }
     const std::string typeName = what.substr(0, dot);
@@ -102,6 +144,7 @@ std::optional<Watch> parseWatch(const std::string& text, const ComponentRegistry
     if (typeName == "transform") {
         for (const char* v : kTransformValues) {
             if (field != v) continue;
+            w.kind = Watch::Kind::Transform;
             w.field = what;
             return w;
         }
@@ -124,6 +167,23 @@ std::optional<Watch> parseWatch(const std::string& text, const ComponentRegistry
     return w;
 }
 
+/// Why a watch names nothing in the loaded scene, or empty when it names something.
+std::string missingTarget(World& world, const Watch& w, const std::string& scene) {
+    if (w.kind == Watch::Kind::Store || w.kind == Watch::Kind::Log) return {};
+    SceneObject* object = findObject(world, w.objectPath);
+    if (object == nullptr)
+        return "\"" + w.path + "\": scene \"" + scene + "\" has no object \"" + w.objectPath + "\"";
+    if (w.kind == Watch::Kind::Field && findComponent(*object, *w.type) == nullptr)
+        return "\"" + w.path + "\": \"" + w.objectPath + "\" has no " + w.type->name + " component";
+    return {};
+}
+
+/// Clears a pointer when it goes out of scope, before what it points to goes.
+struct ForgetOnExit {
+    const World*& pointer;
+    ~ForgetOnExit() { pointer = nullptr; }
+};
+
 /// Game time for the output, rounded so lines read 0.5167, not 0.5166666666666667.
 double printedSeconds(Ticks now) {
     return std::round(secondsFromTicks(now) * 10000.0) / 10000.0;
@@ -133,9 +193,45 @@ double printedSeconds(Ticks now) {
 
 int runScripted(const CommonOptions& common, const RunOptions& options, std::ostream& out,
                 std::ostream& err) {
+    // Keys in a fixed order (t, path, value), so lines read well and compare as text.
+    const World* clock = nullptr;
+    Ticks lastTime = 0;
+    const auto line = [&](const std::string& path, const nlohmann::json& value) {
+        if (clock != nullptr) lastTime = clock->now();
+        nlohmann::ordered_json j;
+        j["t"] = printedSeconds(lastTime);
+        j["path"] = path;
+        j["value"] = value;
+        out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    };
+    bool printLog = false;
+    // Installed first, so even the lines of setting up and tearing down go to the run's streams.
+    log::ScopedSink logs([&](std::string_view logLine) {
+        if (printLog)
+            line("log", std::string(logLine));
+        else
+            err << logLine << '\n';
+    });
+
     AppContext app(common, Reproducible::Yes);
     World& world = *app.world;
-    const ComponentRegistry& registry = app.registry;
+    clock = &world;
+    // Lines logged while the World is torn down keep the time of the last frame.
+    const ForgetOnExit forgetClock{clock};
+
+    std::vector<Watch> watches;
+    for (const std::string& w : options.watch) {
+        std::string error;
+        auto watch = parseWatch(w, app.registry, error);
+        if (!watch) {
+            err << "yearshot: --watch " << error << '\n';
+            return 1;
+        }
+        if (watch->kind == Watch::Kind::Log)
+            printLog = true;
+        else
+            watches.push_back(std::move(*watch));
+    }
 
     std::ifstream file(options.input, std::ios::binary);
     if (!file) {
@@ -144,53 +240,44 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
     }
     std::ostringstream text;
     text << file.rdbuf();
+    const Device& device = Device::of(world);
+    const Vec2 screen(static_cast<float>(device.screenWidth()), static_cast<float>(device.screenHeight()));
     auto& script = InputSystem::of(world).addSource<ScriptedInput>();
     std::vector<std::string> errors;
-    if (!script.readJsonLines(text.str(), options.input, errors)) {
+    if (!script.readJsonLines(text.str(), options.input, screen, errors)) {
         for (const std::string& e : errors) err << e << '\n';
         return 1;
     }
-
-    std::vector<Watch> watches;
-    for (const std::string& w : options.watch) {
-        std::string error;
-        auto watch = parseWatch(w, registry, error);
-        if (!watch) {
-            err << "yearshot: --watch " << error << '\n';
-            return 1;
-        }
-        watches.push_back(std::move(*watch));
-    }
-
-    // Keys in a fixed order (time first), so lines read well and compare as text.
-    const auto line = [&](const char* key, const nlohmann::json& value,
-                          const nlohmann::json* extra = nullptr) {
-        nlohmann::ordered_json j;
-        j["t"] = printedSeconds(world.now());
-        j["frame"] = world.frameCount();
-        j[key] = value;
-        if (extra != nullptr) j["value"] = *extra;
-        out << j.dump() << '\n';
-    };
-    log::ScopedSink logs([&](std::string_view logLine) { line("log", std::string(logLine)); });
 
     if (!world.scenes().loadScene(options.scene)) {
         err << "yearshot: cannot open scene \"" << options.scene << "\"\n";
         return 1;
     }
+    // A path that names nothing would print null for the whole run: a typo, said at once.
+    for (const Watch& w : watches) {
+        if (const std::string problem = missingTarget(world, w, options.scene); !problem.empty()) {
+            err << "yearshot: --watch " << problem << '\n';
+            return 1;
+        }
+    }
+    const bool readsStore = std::any_of(watches.begin(), watches.end(),
+                                        [](const Watch& w) { return w.kind == Watch::Kind::Store; });
     const auto report = [&](bool always) {
+        const std::vector<Store::Entry> stored =
+            readsStore ? world.store().all() : std::vector<Store::Entry>();
         for (Watch& w : watches) {
-            nlohmann::json value = readWatch(world, w);
+            nlohmann::json value = readWatch(world, w, stored);
             if (!always && value == w.last) continue;
             w.last = value;
-            line("watch", w.text, &value);
+            line(w.path, value);
         }
     };
     report(true);
     std::unique_ptr<HeadlessPictures> pictures;
     if (options.pictures.wantsPictures()) {
-        // The same 1080 x 1920 screen the script's positions are given on.
-        pictures = HeadlessPictures::open(world, 1080, 1920, options.pictures, err);
+        // The same screen the script's positions are converted to.
+        pictures =
+            HeadlessPictures::open(world, device.screenWidth(), device.screenHeight(), options.pictures, err);
         if (!pictures) return 1;
     }
     const Ticks end = options.until > 0.0
@@ -216,7 +303,7 @@ void addRunCommand(CLI::App& cli, const CommonOptions& common, std::ostream& out
         ->required()
         ->type_name("FILE");
     run->add_option("--watch", options->watch,
-                    "ObjectPath:ComponentType.field or ObjectPath:transform.position")
+                    "OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY or log")
         ->type_name("PATH...");
     run->add_option("--until", options->until,
                     "Game seconds to run (default: one after the script's last step)")

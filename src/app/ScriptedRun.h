@@ -20,7 +20,8 @@ struct RunOptions {
     std::string scene;
     /// JSON-lines input script.
     std::string input;
-    /// "ObjectPath:ComponentType.field", "ObjectPath:transform.position" and the like.
+    /// "OBJECT:Component.field", "OBJECT:transform.position", "OBJECT:active", "store:KEY" or
+    /// "log" (doc/scripted_runs.md).
     std::vector<std::string> watch;
     /// Game seconds to run; 0 or less: until one second after the script's last step.
     double until = 0.0;
@@ -29,11 +30,13 @@ struct RunOptions {
 };
 
 /// Runs the scene at a fixed frame time on a 1080 × 1920 screen, feeding the script's steps
-/// through the real input path, and prints one JSON line per watched value at the start and
-/// whenever it changes, and one per log line. Without --data-dir the store lives in memory
-/// and the seed is 1, so the same run prints the same lines. Exit 0, or 1 (with a message on
-/// `err`) for an unknown scene, an unreadable or malformed script, or a watch that names an
-/// unknown component type or field.
+/// through the real input path, and prints {"t":..,"path":..,"value":..} JSON lines on `out`:
+/// every watched value once after the scene has loaded, then whenever it changes, and each
+/// debug log line when "log" is watched (otherwise log lines go to `err`). Without --data-dir
+/// the store lives in memory and the seed is 1, so the same run prints the same lines. Exit 0,
+/// or 1 (with a message on `err`) for an unknown scene, an unreadable or malformed script, a
+/// watch that names an unknown component type or field, or one whose object or component the
+/// loaded scene does not have.
 int runScripted(const CommonOptions& common, const RunOptions& options, std::ostream& out, std::ostream& err);
 
 /// Adds the `run` subcommand to `cli`; when the command line chooses it, parsing sets `action`

@@ -161,15 +161,44 @@ TEST(Cli, RunPrintsWatchedFieldsAsTheyChange) {
     const Result r = yearshot(
         {"run", "--scene", "Demo", "--input", script, "--watch", "Heart:Pulser.pulses", "--until", "2"});
     ASSERT_EQ(r.code, 0) << r.err;
-    int changes = 0;
-    for (const std::string& line : lines(r.out))
-        if (line.find("\"watch\":\"Heart:Pulser.pulses\"") != std::string::npos) ++changes;
-    EXPECT_EQ(changes, 3) << "the start value, then pulses 1 and 2 (every 0.75 s)\n" << r.out;
+    // The start value, then a pulse every 0.75 s from the first frame (1/60 s) on.
+    EXPECT_THAT(lines(r.out),
+                ::testing::ElementsAre(R"({"t":0.0,"path":"Heart:Pulser.pulses","value":0})",
+                                       R"({"t":0.7667,"path":"Heart:Pulser.pulses","value":1})",
+                                       R"({"t":1.5167,"path":"Heart:Pulser.pulses","value":2})"));
 
-    const Result bad =
-        yearshot({"run", "--scene", "Demo", "--input", script, "--watch", "Heart:Pulser.nothing"});
-    EXPECT_EQ(bad.code, 1);
-    EXPECT_THAT(bad.err, HasSubstr("nothing"));
+    struct Bad {
+        const char* watch;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {"Heart:Pulser.nothing", "nothing"},
+        {"Hart:Pulser.pulses", "no object \"Hart\""},
+        {"Heart/Orbit:Pulser.pulses", "\"Heart/Orbit\" has no Pulser component"},
+    };
+    for (const Bad& b : bad) {
+        const Result refused = yearshot({"run", "--scene", "Demo", "--input", script, "--watch", b.watch});
+        EXPECT_EQ(refused.code, 1) << b.watch;
+        EXPECT_THAT(refused.err, HasSubstr(b.message)) << b.watch;
+    }
+}
+
+TEST(Cli, ARunIsTheSameForTheSameScriptAndSeed) {
+    test::TempDir dir;
+    const std::string script =
+        scriptFile(dir,
+                   "{\"t\":0.2,\"tap\":[0.5,0.5]}\n"
+                   "{\"t\":0.4,\"drag\":{\"from\":[0.0,0.5],\"to\":[1.0,0.5],\"duration\":0.5}}\n"
+                   "{\"t\":1.0,\"key\":\"L\"}\n");
+    const auto runWithSeed = [&](const char* seed) {
+        return yearshot({"--seed", seed, "run", "--scene", "Demo", "--input", script, "--watch", "log",
+                         "--watch", "Shuttle:transform.position", "--until", "2"});
+    };
+    const Result first = runWithSeed("5");
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_THAT(first.out, HasSubstr(R"("path":"log","value":"Spawner: spawned)"));
+    EXPECT_EQ(first.out, runWithSeed("5").out);
+    EXPECT_NE(first.out, runWithSeed("6").out) << "the spawner's places come from the seed";
 }
 
 TEST(Cli, RunAndPlayWritePicturesOffscreen) {
@@ -204,6 +233,7 @@ TEST(Cli, CheckReadsTheEngineDataFilesToo) {
         {"physics.json", R"({"ignore": [[7, 40]]})", ":/ignore/0: "},
         {"materials.json", R"({"Gate": {"colour": [1, 0, 0]}})", ":/Gate/colour"},
         {"remote-settings.json", R"({"ForwardSpeed": {"value": 4}})", "ForwardSpeed"},
+        {"settings.json", R"({"attribution": {"milestones": {"10": 10}}})", ":/attribution/milestones/10: "},
     };
     for (const Case& c : cases) {
         const std::string file = (dir.path() / c.file).string();

@@ -22,14 +22,19 @@ bool due(const When& when, const World& world) {
     return when.frameNumber >= 0 ? world.frameCount() >= when.frameNumber : world.now() >= when.at;
 }
 
-/// [x, y] of finite numbers.
-bool readPoint(const nlohmann::json& j, Vec2& out) {
+/// A viewport point [x, y] with both in 0..1, as pixels of `screen`.
+bool readPoint(const nlohmann::json& j, Vec2 screen, Vec2& out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
     const double x = j[0].get<double>();
     const double y = j[1].get<double>();
-    if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    out = Vec2(static_cast<float>(x), static_cast<float>(y));
+    // Also refuses NaN, and the pixel positions an older script would give.
+    if (!(x >= 0.0 && x <= 1.0 && y >= 0.0 && y <= 1.0)) return false;
+    out = screenFromViewport(Vec2(static_cast<float>(x), static_cast<float>(y)), screen);
     return true;
+}
+
+std::string pointProblem(const std::string& key, const nlohmann::json& value) {
+    return "\"" + key + "\" must be a viewport point [x, y] with x and y from 0 to 1, got " + value.dump();
 }
 
 }  // namespace
@@ -122,7 +127,11 @@ void ScriptedInput::fire(const Step& step, Ticks now, std::vector<InputEvent>& o
     }
 }
 
-bool ScriptedInput::readJsonLines(std::string_view text, std::string_view name,
+Vec2 screenFromViewport(Vec2 viewport, Vec2 screenSize) {
+    return Vec2(viewport.x * screenSize.x, (1.0f - viewport.y) * screenSize.y);
+}
+
+bool ScriptedInput::readJsonLines(std::string_view text, std::string_view name, Vec2 screenSize,
                                   std::vector<std::string>& errors) {
     const std::size_t errorsBefore = errors.size();
     std::vector<Step> read;
@@ -139,97 +148,87 @@ bool ScriptedInput::readJsonLines(std::string_view text, std::string_view name,
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         if (line.empty() || line.front() == '#') continue;
 
+        bool ok = true;
         const auto fail = [&](const std::string& what) {
             errors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + what);
+            ok = false;
         };
         const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object()) {
-            fail("expected a JSON object such as {\"t\":0.5,\"tap\":[540,960]}");
+            fail("expected a JSON object such as {\"t\":0.5,\"tap\":[0.5,0.5]}");
             continue;
         }
         Step step{};
         bool timed = false;
-        bool ok = true;
         std::size_t actions = 0;
         for (const auto& [key, value] : j.items()) {
-            if (key == "t") {
-                if (!value.is_number() || !(value.get<double>() >= 0.0) ||
-                    !std::isfinite(value.get<double>())) {
-                    fail("\"t\" must be a number of seconds, 0 or more, got " + value.dump());
-                    ok = false;
-                }
-                if (timed) {
-                    fail("give either \"t\" or \"frame\", not both");
-                    ok = false;
-                }
+            if (key == "t" || key == "frame") {
+                if (timed) fail("give either \"t\" or \"frame\", not both");
                 timed = true;
-                if (ok) step.when = When::seconds(value.get<double>());
-            } else if (key == "frame") {
-                if (!value.is_number_integer() || value.get<std::int64_t>() < 0) {
+                if (key == "t") {
+                    if (!value.is_number() || !(value.get<double>() >= 0.0) ||
+                        !std::isfinite(value.get<double>()))
+                        fail("\"t\" must be a number of seconds, 0 or more, got " + value.dump());
+                    else
+                        step.when = When::seconds(value.get<double>());
+                } else if (!value.is_number_integer() || value.get<std::int64_t>() < 0) {
                     fail("\"frame\" must be a frame number, 0 or more, got " + value.dump());
-                    ok = false;
+                } else {
+                    step.when = When::frame(value.get<std::int64_t>());
                 }
-                if (timed) {
-                    fail("give either \"t\" or \"frame\", not both");
-                    ok = false;
-                }
-                timed = true;
-                if (ok) step.when = When::frame(value.get<std::int64_t>());
-            } else if (key == "tap" || key == "down" || key == "move" || key == "up") {
+            } else if (key == "tap" || key == "press" || key == "move" || key == "release") {
                 ++actions;
-                step.action = key == "tap"    ? Action::Tap
-                              : key == "down" ? Action::Press
-                              : key == "move" ? Action::Move
-                                              : Action::Release;
-                if (!readPoint(value, step.position)) {
-                    fail("\"" + key + "\" must be a screen point [x, y], got " + value.dump());
-                    ok = false;
-                }
+                step.action = key == "tap"     ? Action::Tap
+                              : key == "press" ? Action::Press
+                              : key == "move"  ? Action::Move
+                                               : Action::Release;
+                if (!readPoint(value, screenSize, step.position)) fail(pointProblem(key, value));
             } else if (key == "drag") {
                 ++actions;
                 step.action = Action::Drag;
-                if (!value.is_array() || value.size() != 2 || !readPoint(value[0], step.position) ||
-                    !readPoint(value[1], step.to)) {
-                    fail("\"drag\" must be two screen points [[x0, y0], [x1, y1]], got " + value.dump());
-                    ok = false;
+                if (!value.is_object()) {
+                    fail("\"drag\" must be {\"from\":[x,y],\"to\":[x,y],\"duration\":seconds}, got " +
+                         value.dump());
+                    continue;
                 }
-            } else if (key == "seconds") {
-                if (!value.is_number() || !(value.get<double>() >= 0.0)) {
-                    fail("\"seconds\" must be a number, 0 or more, got " + value.dump());
-                    ok = false;
-                } else {
-                    step.seconds = value.get<double>();
+                for (const char* part : {"from", "to", "duration"})
+                    if (!value.contains(part)) fail(std::string("\"drag\" needs \"") + part + "\"");
+                for (const auto& [dragKey, dragValue] : value.items()) {
+                    if (dragKey == "from" || dragKey == "to") {
+                        if (!readPoint(dragValue, screenSize, dragKey == "from" ? step.position : step.to))
+                            fail(pointProblem("drag/" + dragKey, dragValue));
+                    } else if (dragKey == "duration") {
+                        if (!dragValue.is_number() || !(dragValue.get<double>() >= 0.0) ||
+                            !std::isfinite(dragValue.get<double>()))
+                            fail("\"drag/duration\" must be a number of seconds, 0 or more, got " +
+                                 dragValue.dump());
+                        else
+                            step.seconds = dragValue.get<double>();
+                    } else {
+                        fail("unknown key \"drag/" + dragKey +
+                             "\" (a drag has \"from\", \"to\" and \"duration\")");
+                    }
                 }
             } else if (key == "key") {
                 ++actions;
                 step.action = Action::Key;
                 const auto k = value.is_string() ? keyFromName(value.get<std::string>()) : std::nullopt;
-                if (!k) {
+                if (!k)
                     fail(
                         "\"key\" must name a key (\"A\"..\"Z\", \"0\"..\"9\", \"Space\", \"Enter\", "
                         "\"Escape\", \"Backspace\", \"Tab\", \"Left\", \"Right\", \"Up\", \"Down\"), got " +
                         value.dump());
-                    ok = false;
-                } else {
+                else
                     step.key = *k;
-                }
             } else {
                 fail("unknown key \"" + key + "\"");
-                ok = false;
             }
         }
-        if (!timed) {
-            fail("every line needs a time \"t\" (seconds) or a \"frame\" number");
-            ok = false;
-        }
-        if (actions != 1) {
-            fail("every line needs exactly one of \"tap\", \"down\", \"move\", \"up\", \"drag\", \"key\"");
-            ok = false;
-        }
-        if (j.contains("seconds") && step.action != Action::Drag) {
-            fail("\"seconds\" belongs to \"drag\" only");
-            ok = false;
-        }
+        if (!timed) fail("every line needs a time \"t\" (seconds) or a \"frame\" number");
+        if (actions != 1)
+            fail(
+                "every line needs exactly one of \"tap\", \"press\", \"move\", \"release\", \"drag\", "
+                "\"key\"");
         if (ok) read.push_back(step);
     }
     if (errors.size() != errorsBefore) return false;

@@ -25,6 +25,10 @@ struct When {
     std::int64_t frameNumber = -1;
 };
 
+/// The screen pixel (x right, y down) at viewport point `viewport` (x right, y up, both 0..1)
+/// of a screen of `screenSize` pixels.
+Vec2 screenFromViewport(Vec2 viewport, Vec2 screenSize);
+
 /// Timed presses, drags, releases and key presses for tests, the bot and scripted runs, given
 /// in screen pixels (x right, y down). Every step fires in the first frame sampled at or after
 /// its moment; steps due in the same frame fire in the order they were added.
@@ -40,12 +44,15 @@ class ScriptedInput : public InputSource {
     void drag(When when, Vec2 from, Vec2 to, double seconds);
     void key(When when, Key key);
 
-    /// Reads a script of JSON lines (doc/scripted_runs.md), one step per line:
-    /// {"t":0.5,"tap":[540,960]}, {"frame":3,"down":[x,y]}, {"t":1,"move":[x,y]},
-    /// {"t":1.2,"up":[x,y]}, {"t":1,"drag":[[x0,y0],[x1,y1]],"seconds":0.5}, {"t":2,"key":"L"}.
-    /// Blank lines and lines starting with "#" are skipped. On a bad line nothing is added and
-    /// `errors` gets "<name>:<line>: <what is wrong>" for every bad line.
-    bool readJsonLines(std::string_view text, std::string_view name, std::vector<std::string>& errors);
+    /// Reads a script of JSON lines (doc/scripted_runs.md), one step per line, positions in
+    /// viewport coordinates (x 0 at the left to 1 at the right, y 0 at the bottom to 1 at the
+    /// top) converted to pixels of a screen of `screenSize`:
+    /// {"t":0.5,"tap":[0.5,0.5]}, {"frame":3,"press":[x,y]}, {"t":1,"move":[x,y]},
+    /// {"t":1.2,"release":[x,y]}, {"t":2,"drag":{"from":[x,y],"to":[x,y],"duration":0.5}},
+    /// {"t":3,"key":"L"}. Blank lines and lines starting with "#" are skipped. On a bad line
+    /// nothing is added and `errors` gets "<name>:<line>: <what is wrong>" for every bad line.
+    bool readJsonLines(std::string_view text, std::string_view name, Vec2 screenSize,
+                       std::vector<std::string>& errors);
 
     /// When the last step not yet fired is over (a drag's release included), taking frame
     /// numbers at `frameLength` each; 0 when nothing is left.

@@ -10,36 +10,60 @@
 namespace ys {
 namespace {
 
+// Not the default screen, so a reader that ignores the size it is given shows.
+const Vec2 kScreen(1000.0f, 2000.0f);
+
+TEST(ScriptedInput, ViewportPointsBecomeScreenPixelsWithYDown) {
+    struct Case {
+        Vec2 viewport;
+        Vec2 pixels;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f}, {0.0f, 2000.0f}},  // bottom left
+        {{1.0f, 1.0f}, {1000.0f, 0.0f}},  // top right
+        {{0.5f, 0.5f}, {500.0f, 1000.0f}},
+        {{0.25f, 0.75f}, {250.0f, 500.0f}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(screenFromViewport(c.viewport, kScreen), c.pixels) << c.viewport.x << ", " << c.viewport.y;
+}
+
 TEST(ScriptedInput, ReadsEveryKindOfLine) {
     World world;
     auto& script = InputSystem::of(world).addSource<ScriptedInput>();
     std::vector<std::string> errors;
     ASSERT_TRUE(
         script.readJsonLines("# a comment\n"
-                             "{\"t\":0.05,\"tap\":[540,960]}\n"
+                             "{\"t\":0.05,\"tap\":[0.5,0.5]}\n"
                              "\n"
-                             "{\"frame\":10,\"down\":[100,1200]}\r\n"
-                             "{\"frame\":11,\"move\":[200,1200]}\n"
-                             "{\"frame\":12,\"up\":[200,1200]}\n"
-                             "{\"frame\":14,\"drag\":[[0,0],[60,0]],\"seconds\":0.05}\n"
+                             "{\"frame\":10,\"press\":[0.1,0.4]}\r\n"
+                             "{\"frame\":11,\"move\":[0.2,0.4]}\n"
+                             "  {\"frame\":12,\"release\":[0.2,0.4]}\n"
+                             "{\"frame\":14,\"drag\":{\"from\":[0,1],\"to\":[0.06,1],\"duration\":0.05}}\n"
                              "{\"t\":0.5,\"key\":\"l\"}",
-                             "input.jsonl", errors));
+                             "input.jsonl", kScreen, errors));
     EXPECT_TRUE(errors.empty());
     const InputSystem& input = InputSystem::of(world);
     std::vector<std::int64_t> downs;
     std::vector<std::int64_t> ups;
+    std::vector<Vec2> pressPositions;
+    std::vector<Vec2> dragPositions;
     std::int64_t keyFrame = 0;
     for (int i = 0; i < 40; ++i) {
         world.runFrame();
         if (input.pointerWentDown()) downs.push_back(world.frameCount());
         if (input.pointerWentUp()) ups.push_back(world.frameCount());
         if (input.keyWentDown(Key::L)) keyFrame = world.frameCount();
-        if (world.frameCount() == 11) {
-            EXPECT_EQ(input.pointerPosition(), Vec2(200, 1200));
-        }
+        const std::int64_t frame = world.frameCount();
+        if (frame == 3 || frame == 10 || frame == 11) pressPositions.push_back(input.pointerPosition());
+        if (world.frameCount() >= 14 && world.frameCount() <= 17)
+            dragPositions.push_back(input.pointerPosition());
     }
     EXPECT_EQ(downs, (std::vector<std::int64_t>{3, 10, 14}));
     EXPECT_EQ(ups, (std::vector<std::int64_t>{4, 12, 17}));
+    EXPECT_EQ(pressPositions, (std::vector<Vec2>{{500, 1000}, {100, 1200}, {200, 1200}}));
+    // A 0.05 s drag is three frames: pressed at the start, moved evenly, released at the end.
+    EXPECT_EQ(dragPositions, (std::vector<Vec2>{{0, 0}, {20, 0}, {40, 0}, {60, 0}}));
     EXPECT_EQ(keyFrame, 30);
 }
 
@@ -56,27 +80,36 @@ class ScriptedInputErrors : public ::testing::TestWithParam<BadLine> {};
 TEST_P(ScriptedInputErrors, NameTheLineAndWhatIsWrongAndAddNothing) {
     ScriptedInput script;
     std::vector<std::string> errors;
-    const std::string text = std::string("{\"t\":0,\"tap\":[1,2]}\n") + GetParam().line + "\n";
-    EXPECT_FALSE(script.readJsonLines(text, "in.jsonl", errors));
+    const std::string text = std::string("{\"t\":0,\"tap\":[0.1,0.2]}\n# comment\n") + GetParam().line + "\n";
+    EXPECT_FALSE(script.readJsonLines(text, "in.jsonl", kScreen, errors));
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors[0].rfind("in.jsonl:2: ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind("in.jsonl:3: ", 0), 0u) << errors[0];
     EXPECT_NE(errors[0].find(GetParam().message), std::string::npos) << errors[0];
     EXPECT_EQ(script.pendingCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptedInputErrors,
-    ::testing::Values(BadLine{"tap 540 960", "expected a JSON object"},
-                      BadLine{"{\"tap\":[1,2]}", "needs a time"},
-                      BadLine{"{\"t\":-1,\"tap\":[1,2]}", "\"t\" must be a number of seconds"},
-                      BadLine{"{\"t\":1,\"frame\":2,\"tap\":[1,2]}", "not both"},
-                      BadLine{"{\"t\":1,\"tap\":[1]}", "screen point"},
-                      BadLine{"{\"t\":1,\"tap\":[1,2],\"up\":[1,2]}", "exactly one"},
-                      BadLine{"{\"t\":1}", "exactly one"},
-                      BadLine{"{\"t\":1,\"key\":\"F13\"}", "must name a key"},
-                      BadLine{"{\"t\":1,\"press\":[1,2]}", "unknown key \"press\""},
-                      BadLine{"{\"t\":1,\"drag\":[1,2]}", "two screen points"},
-                      BadLine{"{\"t\":1,\"tap\":[1,2],\"seconds\":1}", "belongs to \"drag\""}));
+    ::testing::Values(
+        BadLine{"tap 0.5 0.5", "expected a JSON object"}, BadLine{"{\"tap\":[0.1,0.2]}", "needs a time"},
+        BadLine{"{\"t\":-1,\"tap\":[0.1,0.2]}", "\"t\" must be a number of seconds"},
+        BadLine{"{\"t\":1,\"frame\":2,\"tap\":[0.1,0.2]}", "not both"},
+        BadLine{"{\"t\":1,\"tap\":[0.1]}", "viewport point"},
+        // Pixel positions, as older scripts gave them, are out of the viewport's range.
+        BadLine{"{\"t\":1,\"press\":[540,960]}",
+                "\"press\" must be a viewport point [x, y] with x and y from 0 to 1"},
+        BadLine{"{\"t\":1,\"move\":[0.5,-0.1]}", "\"move\" must be a viewport point"},
+        BadLine{"{\"t\":1,\"tap\":[0.1,0.2],\"release\":[0.1,0.2]}", "exactly one"},
+        BadLine{"{\"t\":1}", "exactly one"}, BadLine{"{\"t\":1,\"key\":\"F13\"}", "must name a key"},
+        BadLine{"{\"t\":1,\"down\":[0.1,0.2]}", "unknown key \"down\""},
+        BadLine{"{\"t\":1,\"drag\":[[0,0],[1,1]]}", "\"drag\" must be {\"from\""},
+        BadLine{"{\"t\":1,\"drag\":{\"from\":[0,0],\"to\":[1,1]}}", "\"drag\" needs \"duration\""},
+        BadLine{"{\"t\":1,\"drag\":{\"from\":[0,0],\"to\":[2,1],\"duration\":1}}",
+                "\"drag/to\" must be a viewport"},
+        BadLine{"{\"t\":1,\"drag\":{\"from\":[0,0],\"to\":[1,1],\"duration\":-1}}",
+                "\"drag/duration\" must be"},
+        BadLine{"{\"t\":1,\"drag\":{\"from\":[0,0],\"to\":[1,1],\"duration\":1,\"ease\":1}}",
+                "unknown key \"drag/ease\""}));
 
 }  // namespace
 }  // namespace ys
