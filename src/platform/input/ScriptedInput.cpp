@@ -148,92 +148,99 @@ bool ScriptedInput::readJsonLines(std::string_view text, std::string_view name, 
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         if (line.empty() || line.front() == '#') continue;
 
-        bool ok = true;
-        const auto fail = [&](const std::string& what) {
-            errors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + what);
-            ok = false;
-        };
+        std::vector<std::string> problems;
         const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object()) {
-            fail("expected a JSON object such as {\"t\":0.5,\"tap\":[0.5,0.5]}");
-            continue;
+            problems.emplace_back("expected a JSON object such as {\"t\":0.5,\"tap\":[0.5,0.5]}");
+        } else {
+            const Step step = readStep(j, screenSize, problems);
+            if (problems.empty()) read.push_back(step);
         }
-        Step step{};
-        bool timed = false;
-        std::size_t actions = 0;
-        for (const auto& [key, value] : j.items()) {
-            if (key == "t" || key == "frame") {
-                if (timed) fail("give either \"t\" or \"frame\", not both");
-                timed = true;
-                if (key == "t") {
-                    if (!value.is_number() || !(value.get<double>() >= 0.0) ||
-                        !std::isfinite(value.get<double>()))
-                        fail("\"t\" must be a number of seconds, 0 or more, got " + value.dump());
-                    else
-                        step.when = When::seconds(value.get<double>());
-                } else if (!value.is_number_integer() || value.get<std::int64_t>() < 0) {
-                    fail("\"frame\" must be a frame number, 0 or more, got " + value.dump());
-                } else {
-                    step.when = When::frame(value.get<std::int64_t>());
-                }
-            } else if (key == "tap" || key == "press" || key == "move" || key == "release") {
-                ++actions;
-                step.action = key == "tap"     ? Action::Tap
-                              : key == "press" ? Action::Press
-                              : key == "move"  ? Action::Move
-                                               : Action::Release;
-                if (!readPoint(value, screenSize, step.position)) fail(pointProblem(key, value));
-            } else if (key == "drag") {
-                ++actions;
-                step.action = Action::Drag;
-                if (!value.is_object()) {
-                    fail("\"drag\" must be {\"from\":[x,y],\"to\":[x,y],\"duration\":seconds}, got " +
-                         value.dump());
-                    continue;
-                }
-                for (const char* part : {"from", "to", "duration"})
-                    if (!value.contains(part)) fail(std::string("\"drag\" needs \"") + part + "\"");
-                for (const auto& [dragKey, dragValue] : value.items()) {
-                    if (dragKey == "from" || dragKey == "to") {
-                        if (!readPoint(dragValue, screenSize, dragKey == "from" ? step.position : step.to))
-                            fail(pointProblem("drag/" + dragKey, dragValue));
-                    } else if (dragKey == "duration") {
-                        if (!dragValue.is_number() || !(dragValue.get<double>() >= 0.0) ||
-                            !std::isfinite(dragValue.get<double>()))
-                            fail("\"drag/duration\" must be a number of seconds, 0 or more, got " +
-                                 dragValue.dump());
-                        else
-                            step.seconds = dragValue.get<double>();
-                    } else {
-                        fail("unknown key \"drag/" + dragKey +
-                             "\" (a drag has \"from\", \"to\" and \"duration\")");
-                    }
-                }
-            } else if (key == "key") {
-                ++actions;
-                step.action = Action::Key;
-                const auto k = value.is_string() ? keyFromName(value.get<std::string>()) : std::nullopt;
-                if (!k)
-                    fail(
-                        "\"key\" must name a key (\"A\"..\"Z\", \"0\"..\"9\", \"Space\", \"Enter\", "
-                        "\"Escape\", \"Backspace\", \"Tab\", \"Left\", \"Right\", \"Up\", \"Down\"), got " +
-                        value.dump());
-                else
-                    step.key = *k;
-            } else {
-                fail("unknown key \"" + key + "\"");
-            }
-        }
-        if (!timed) fail("every line needs a time \"t\" (seconds) or a \"frame\" number");
-        if (actions != 1)
-            fail(
-                "every line needs exactly one of \"tap\", \"press\", \"move\", \"release\", \"drag\", "
-                "\"key\"");
-        if (ok) read.push_back(step);
+        for (const std::string& p : problems)
+            errors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + p);
     }
     if (errors.size() != errorsBefore) return false;
     steps_.insert(steps_.end(), read.begin(), read.end());
     return true;
+}
+
+ScriptedInput::Step ScriptedInput::readStep(const nlohmann::json& line, Vec2 screenSize,
+                                            std::vector<std::string>& problems) {
+    Step step{};
+    bool timed = false;
+    std::size_t actions = 0;
+    for (const auto& [key, value] : line.items()) {
+        if (key == "t" || key == "frame") {
+            if (timed) problems.emplace_back("give either \"t\" or \"frame\", not both");
+            timed = true;
+            if (key == "t") {
+                if (!value.is_number() || !(value.get<double>() >= 0.0) ||
+                    !std::isfinite(value.get<double>()))
+                    problems.push_back("\"t\" must be a number of seconds, 0 or more, got " + value.dump());
+                else
+                    step.when = When::seconds(value.get<double>());
+            } else if (!value.is_number_integer() || value.get<std::int64_t>() < 0) {
+                problems.push_back("\"frame\" must be a frame number, 0 or more, got " + value.dump());
+            } else {
+                step.when = When::frame(value.get<std::int64_t>());
+            }
+        } else if (key == "tap" || key == "press" || key == "move" || key == "release") {
+            ++actions;
+            step.action = key == "tap"     ? Action::Tap
+                          : key == "press" ? Action::Press
+                          : key == "move"  ? Action::Move
+                                           : Action::Release;
+            if (!readPoint(value, screenSize, step.position)) problems.push_back(pointProblem(key, value));
+        } else if (key == "drag") {
+            ++actions;
+            step.action = Action::Drag;
+            readDrag(value, screenSize, step, problems);
+        } else if (key == "key") {
+            ++actions;
+            step.action = Action::Key;
+            const auto k = value.is_string() ? keyFromName(value.get<std::string>()) : std::nullopt;
+            if (k)
+                step.key = *k;
+            else
+                problems.push_back(
+                    "\"key\" must name a key (\"A\"..\"Z\", \"0\"..\"9\", \"Space\", \"Enter\", \"Escape\", "
+                    "\"Backspace\", \"Tab\", \"Left\", \"Right\", \"Up\", \"Down\"), got " +
+                    value.dump());
+        } else {
+            problems.push_back("unknown key \"" + key + "\"");
+        }
+    }
+    if (!timed) problems.emplace_back("every line needs a time \"t\" (seconds) or a \"frame\" number");
+    if (actions != 1)
+        problems.emplace_back(
+            "every line needs exactly one of \"tap\", \"press\", \"move\", \"release\", \"drag\", \"key\"");
+    return step;
+}
+
+void ScriptedInput::readDrag(const nlohmann::json& drag, Vec2 screenSize, Step& step,
+                             std::vector<std::string>& problems) {
+    if (!drag.is_object()) {
+        problems.push_back("\"drag\" must be {\"from\":[x,y],\"to\":[x,y],\"duration\":seconds}, got " +
+                           drag.dump());
+        return;
+    }
+    for (const char* part : {"from", "to", "duration"})
+        if (!drag.contains(part)) problems.push_back(std::string("\"drag\" needs \"") + part + "\"");
+    for (const auto& [key, value] : drag.items()) {
+        if (key == "from" || key == "to") {
+            if (!readPoint(value, screenSize, key == "from" ? step.position : step.to))
+                problems.push_back(pointProblem("drag/" + key, value));
+        } else if (key == "duration") {
+            if (!value.is_number() || !(value.get<double>() >= 0.0) || !std::isfinite(value.get<double>()))
+                problems.push_back("\"drag/duration\" must be a number of seconds, 0 or more, got " +
+                                   value.dump());
+            else
+                step.seconds = value.get<double>();
+        } else {
+            problems.push_back("unknown key \"drag/" + key +
+                               "\" (a drag has \"from\", \"to\" and \"duration\")");
+        }
+    }
 }
 
 }  // namespace ys

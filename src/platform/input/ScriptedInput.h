@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/core/Math.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputSource.h"
@@ -79,6 +81,11 @@ class ScriptedInput : public InputSource {
         Vec2 from;
         Vec2 to;
     };
+
+    /// One script line's step; what is wrong with it goes to `problems`.
+    static Step readStep(const nlohmann::json& line, Vec2 screenSize, std::vector<std::string>& problems);
+    static void readDrag(const nlohmann::json& drag, Vec2 screenSize, Step& step,
+                         std::vector<std::string>& problems);
 
     void add(Step step) { steps_.push_back(step); }
     void fire(const Step& step, Ticks now, std::vector<InputEvent>& out);
