@@ -1,7 +1,9 @@
 #include "app/ScriptedRun.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -178,6 +180,23 @@ std::string missingTarget(World& world, const Watch& w, const std::string& scene
     return {};
 }
 
+/// Float fields reach JSON as the double nearest the float (0.0006666779518127441); this gives
+/// them the shortest text that reads back as the same float (0.00066667795), as designers
+/// write them. Numbers that are not floats are left alone.
+void shortenFloats(nlohmann::json& value) {
+    if (value.is_structured()) {
+        for (auto& element : value) shortenFloats(element);
+        return;
+    }
+    if (!value.is_number_float()) return;
+    const double wide = value.get<double>();
+    const auto narrow = static_cast<float>(wide);
+    if (!std::isfinite(narrow) || static_cast<double>(narrow) != wide) return;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, narrow).ptr;
+    value = std::strtod(std::string(text, end).c_str(), nullptr);
+}
+
 /// Clears a pointer when it goes out of scope, before what it points to goes.
 struct ForgetOnExit {
     const World*& pointer;
@@ -201,7 +220,9 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
         nlohmann::ordered_json j;
         j["t"] = printedSeconds(lastTime);
         j["path"] = path;
-        j["value"] = value;
+        nlohmann::json shown = value;
+        shortenFloats(shown);
+        j["value"] = shown;
         out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     };
     bool printLog = false;

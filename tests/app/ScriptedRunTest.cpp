@@ -91,8 +91,14 @@ TEST(ScriptedRun, WatchesInactiveObjectsTheStoreAndTheLog) {
     options.scene = "Watch";
     options.input = emptyScript(dir);
     options.until = 1.1;
-    options.watch = {"Canvas/Win:Text.text", "Win:active",        "store:Coin", "store:LootMultiplier",
-                     "store:yuklenenLevel",  "store:FirstOpened", "log"};
+    options.watch = {"Canvas/Win:Text.text",
+                     "Win:active",
+                     "store:Coin",
+                     "store:LootMultiplier",
+                     "store:yuklenenLevel",
+                     "store:FirstOpened",
+                     "Heart:Pulser.peakScale",
+                     "log"};
     const Result r = run(options, kCli, dir.path().string());
     ASSERT_EQ(r.code, 0) << r.err;
     const std::vector<std::string> expected = {
@@ -102,6 +108,8 @@ TEST(ScriptedRun, WatchesInactiveObjectsTheStoreAndTheLog) {
         R"({"t":0.0,"path":"store:LootMultiplier","value":1.1})",
         R"({"t":0.0,"path":"store:yuklenenLevel","value":"Level3"})",
         R"({"t":0.0,"path":"store:FirstOpened","value":null})",
+        // A float field as it reads, not 1.399999976158142.
+        R"({"t":0.0,"path":"Heart:Pulser.peakScale","value":1.4})",
         // The pulse's wait starts in the first frame, at 1/60 s.
         R"({"t":0.5167,"path":"log","value":"Heart: pulse 1"})",
         R"({"t":1.0167,"path":"log","value":"Heart: pulse 2"})",
