@@ -475,12 +475,14 @@ Sequence GunParentScript::ActivateCurrentGun(bool ChangedLevel) {
     if (currentGun < 0 || currentGun >= count) co_return;
 
     if (!ChangedLevel) {
-        Transform& model = GunsInside[static_cast<std::size_t>(currentGun)]->transform();
-        const Vec3 rest = GunsScale[static_cast<std::size_t>(currentGun)];
-        tweens.kill(&model);
-        tweens.scale(model, rest * 1.2f, 0.2f);
+        const auto gun = static_cast<std::size_t>(currentGun);
+        tweens.kill(&GunsInside[gun]->transform());
+        tweens.scale(GunsInside[gun]->transform(), GunsScale[gun] * 1.2f, 0.2f);
         co_await seconds(0.2);
-        tweens.scale(model, rest, 0.1f);
+        // The model shown now: a switch during the swell has shrunk the one it started on, and
+        // growing that back would leave two guns on the rig.
+        const auto shown = static_cast<std::size_t>(std::clamp(currentGun, 0, count - 1));
+        tweens.scale(GunsInside[shown]->transform(), GunsScale[shown], 0.1f);
         co_await seconds(0.1);
         co_return;
     }

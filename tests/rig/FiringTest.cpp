@@ -37,13 +37,13 @@ struct Firing {
     void runFrames(int frames, Ticks frame = 0) {
         for (int i = 0; i < frames; ++i) {
             const std::string pool = rig().currentBullet;
-            SceneObject* next = ObjectPooler::instance->queue(pool).front();
+            const auto next = ObjectPooler::instance->queue(pool);
             if (frame > 0) {
                 g.world.runFrame(frame);
             } else {
                 g.world.runFrame();
             }
-            if (ObjectPooler::instance->queue(pool).front() != next) ++shots_;
+            if (ObjectPooler::instance->queue(pool) != next) ++shots_;
         }
     }
     int taps(const char* kind) {

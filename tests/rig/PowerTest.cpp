@@ -135,6 +135,16 @@ TEST(GunModels, AChangeWithinTheStepSwellsTheModelAndPlaysAMediumTap) {
     EXPECT_EQ(events.back().name, "medium");
 }
 
+TEST(GunModels, ASwitchDuringASwellLeavesOnlyTheNewModelShowing) {
+    Rig r;
+    r.rise(7);
+    r.g.world.runFrames(6);
+    r.rise(15);
+    r.g.world.runFor(1.0);
+    EXPECT_EQ(r.model("Stone").localScale(), Vec3(0.0f));
+    EXPECT_EQ(r.model("Club").localScale(), Vec3(1.2f));
+}
+
 TEST(GunModels, APowerOfZeroOrLessBecomesOne) {
     for (int power : {0, -40}) {
         Rig r;
