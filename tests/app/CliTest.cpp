@@ -135,14 +135,14 @@ TEST(Cli, ShippedAssetsPassTheCheck) {
 
 TEST(Cli, HeadlessPlayRunsTheDemoAndSaysWhatItDid) {
     test::TempDir dir;
-    const Result r =
-        yearshot({"--data-dir", dir.path().string(), "--seed", "7", "play", "--headless", "--seconds", "2"});
+    const Result r = yearshot({"--data-dir", dir.path().string(), "--seed", "7", "play", "--headless",
+                               "--scene", "Demo", "--seconds", "2"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("pulse 1"));
     EXPECT_THAT(r.out, HasSubstr("spawned"));
     EXPECT_THAT(r.out, HasSubstr("Demo: 120 frames"));
     EXPECT_EQ(r.out, yearshot({"--data-dir", dir.path().string(), "--seed", "7", "play", "--headless",
-                               "--seconds", "2"})
+                               "--scene", "Demo", "--seconds", "2"})
                          .out)
         << "the same seed plays the same run";
 }
