@@ -243,6 +243,36 @@ def star():
     return layered([(grow(sd_polygon(star_points(64, 68, 60, 26)), 4), WHITE)])
 
 
+def gate_badge(up):
+    """A round badge with a fat arrow: up on a white disc for good gates, down on yellow for bad."""
+    c = 64
+    if up:
+        arrow = sd_polygon([(64, 22), (100, 62), (78, 62), (78, 104), (50, 104), (50, 62), (28, 62)])
+        disc, ink = WHITE, hex_colour("#12A150")
+    else:
+        arrow = sd_polygon([(64, 106), (100, 66), (78, 66), (78, 24), (50, 24), (50, 66), (28, 66)])
+        disc, ink = hex_colour("#FFD23F"), INK
+    return layered([
+        (moved(sd_circle(c, c, 58), 0, 3), (45, 49, 66, 0.35)),
+        (sd_circle(c, c, 58), INK),
+        (sd_circle(c, c, 52), disc),
+        (grow(arrow, 2), ink),
+    ])
+
+
+def hazard(width, height, band):
+    """Diagonal yellow and ink stripes, antialiased, for the bad gates' flat top."""
+    def pixel(x, y):
+        t = (x + 0.5 + y + 0.5) % (2 * band)
+        # Distance to the nearest stripe edge, measured across the 45-degree stripes.
+        edge = min(t, abs(t - band), 2 * band - t) / math.sqrt(2)
+        yellow = t < band
+        mix = 0.5 + min(edge, 0.5) if yellow else 0.5 - min(edge, 0.5)
+        a, b = hex_colour("#FFD23F"), hex_colour("#2D3142")
+        return tuple(round(b[i] + (a[i] - b[i]) * mix) for i in range(3)) + (255,)
+    return pixel
+
+
 def glow(size):
     c = size / 2
 
@@ -354,6 +384,9 @@ write_png(os.path.join(ui, "icons", "Bolt.png"), 64, 96, bolt())
 write_png(os.path.join(ui, "icons", "Play.png"), 64, 64, play_triangle())
 write_png(os.path.join(ui, "icons", "Retry.png"), 96, 96, retry_arrow())
 write_png(os.path.join(ui, "icons", "Star.png"), 128, 128, star())
+write_png(os.path.join(ui, "icons", "GateUp.png"), 128, 128, gate_badge(True))
+write_png(os.path.join(ui, "icons", "GateDown.png"), 128, 128, gate_badge(False))
+write_png(os.path.join(ui, "Hazard.png"), 256, 32, hazard(256, 32, 16))
 for name, word, top, bottom, outline in [
     ("Great", "GREAT!", "#FFF25C", "#FF9500", "#6A1B9A"),
     ("Awesome", "AWESOME!", "#FFC2F0", "#FF3DAE", "#3A1C71"),
