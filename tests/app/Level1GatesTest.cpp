@@ -7,8 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/ScriptedRun.h"
-#include "support/TempDir.h"
+#include "support/Level1Run.h"
 
 namespace ys::app {
 namespace {
@@ -20,32 +19,9 @@ constexpr const char* kGun = "Player:GunParentScript.currentGun";
 
 /// The shipped Level1 run for 24 s (past the last gate, short of the finish) with a script,
 /// watching the rig's power and gun model.
-struct GatesRun {
-    std::vector<Json> lines;
-    std::string errors;
-
-    explicit GatesRun(const std::string& script) {
-        test::TempDir dir;
-        const auto input = dir / "script.jsonl";
-        test::writeFile(input, script);
-        RunOptions options;
-        options.scene = "Level1";
-        options.input = input.string();
-        options.watch = {kPower, kGun};
-        options.until = 24.0;
-        std::ostringstream out;
-        std::ostringstream err;
-        const int code = runScripted(CommonOptions{}, options, out, err);
-        errors = err.str();
-        EXPECT_EQ(code, 0) << errors;
-        std::istringstream text(out.str());
-        for (std::string line; std::getline(text, line);) lines.push_back(Json::parse(line));
-    }
-    std::vector<Json> values(const std::string& path) const {
-        std::vector<Json> found;
-        for (const Json& l : lines)
-            if (l["path"] == path) found.push_back(l["value"]);
-        return found;
+struct GatesRun : test::Level1Run {
+    explicit GatesRun(const std::string& script) : Level1Run(script, {kPower, kGun}, 24.0) {
+        EXPECT_EQ(code, 0) << err;
     }
 };
 
@@ -79,7 +55,7 @@ TEST(Level1Gates, TheLeftLaneFollowsTheGateArithmetic) {
     // X2, ÷2, +120 months (+10), -20 (to -5, raised to 1), +250, ÷3, the sliding +100, the
     // weapon door (no change), ÷2.
     EXPECT_EQ(run.values(kPower), (std::vector<Json>{5, 10, 5, 15, -5, 1, 251, 83, 183, 91}));
-    EXPECT_NE(run.errors.find("a weapon door"), std::string::npos) << "the weapon door was passed";
+    EXPECT_NE(run.err.find("a weapon door"), std::string::npos) << "the weapon door was passed";
 }
 
 TEST(Level1Gates, EveryGoodGateReachesTheTopGunEveryBadOneKeepsThePowerAtOne) {

@@ -1,49 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/ScriptedRun.h"
-#include "support/TempDir.h"
+#include "support/Level1Run.h"
 
 namespace ys::app {
 namespace {
 
 using Json = nlohmann::json;
-
-/// Runs the shipped Level1 with a script, watching `watch`, and returns the printed values of
-/// each path in order.
-struct Level1Run {
-    int code = 0;
-    std::vector<Json> lines;
-    std::string err;
-
-    Level1Run(const std::string& script, std::vector<std::string> watch, double until) {
-        test::TempDir dir;
-        const auto input = dir / "script.jsonl";
-        test::writeFile(input, script);
-        RunOptions options;
-        options.scene = "Level1";
-        options.input = input.string();
-        options.watch = std::move(watch);
-        options.until = until;
-        std::ostringstream out;
-        std::ostringstream errors;
-        code = runScripted(CommonOptions{}, options, out, errors);
-        err = errors.str();
-        std::istringstream text(out.str());
-        for (std::string line; std::getline(text, line);) lines.push_back(Json::parse(line));
-    }
-    std::vector<Json> values(const std::string& path) const {
-        std::vector<Json> found;
-        for (const Json& l : lines)
-            if (l["path"] == path) found.push_back(l["value"]);
-        return found;
-    }
-};
+using test::Level1Run;
 
 TEST(Level1, StartThreeLevelUpsAndADragRight) {
     const Level1Run run(R"({"t":0.3,"tap":[0.5,0.4]}
