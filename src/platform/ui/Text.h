@@ -37,7 +37,8 @@ struct EnumNames<TextAnchor> {
 /// A UI text in DejaVu Sans Bold, drawn in its object's rectangle. `fontSize` is the em size in
 /// canvas units (reference pixels on a screen canvas, canvas units of a world canvas); "\n"
 /// starts a new line, and with `wrap` lines also break at spaces to fit the rectangle's width.
-/// A text wider than its rectangle without `wrap` runs over its edges, as aligned.
+/// A text wider than its rectangle without `wrap` runs over its edges, as aligned, unless
+/// `shrinkToFit` draws it smaller: a gate label sized for "X2" then also fits "+250".
 class Text : public Component {
   public:
     /// UTF-8.
@@ -46,13 +47,16 @@ class Text : public Component {
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = false;
+    /// Draws below `fontSize` when the text would be wider or taller than its rectangle.
+    bool shrinkToFit = false;
 
     static void describe(Fields<Text>& f) {
         f.field("text", &Text::text)
             .field("fontSize", &Text::fontSize)
             .field("color", &Text::color)
             .field("alignment", &Text::alignment)
-            .field("wrap", &Text::wrap);
+            .field("wrap", &Text::wrap)
+            .field("shrinkToFit", &Text::shrinkToFit);
     }
 };
 

@@ -117,10 +117,9 @@ void UiSystem::collect(World& world, Vec2 screen, std::vector<UiQuad>& out) {
     }
 }
 
-void UiSystem::breakLines(const Text& text, Font& font, float maxWidth, float pixelsPerEm) {
+void UiSystem::breakLines(const Text& text, Font& font, float maxWidth, float pixelsPerEm, float size) {
     lines_.clear();
     const std::string_view s = text.text;
-    const float size = text.fontSize;
     std::size_t i = 0;
     for (;;) {
         const std::size_t begin = i;
@@ -164,15 +163,33 @@ void UiSystem::appendText(Text& text, const UiNode& node, std::vector<UiQuad>& o
     if (text.text.empty() || text.color.a <= 0.0f || !(text.fontSize > 0.0f)) return;
     Font* f = font();
     if (f == nullptr) return;
-    const float size = text.fontSize;
-    const float pixelsPerUnit =
-        node.worldSpace ? kWorldTextPixels / size : glm::length(Vec2(node.toOutput[0]));
-    const float pixelsPerEm = size * pixelsPerUnit;
-    breakLines(text, *f, node.rectMax.x - node.rectMin.x, pixelsPerEm);
+    float size = text.fontSize;
+    const float rectWidth = node.rectMax.x - node.rectMin.x;
+    const float rectHeight = node.rectMax.y - node.rectMin.y;
+    const auto pixelsPerEmAt = [&](float em) {
+        return em * (node.worldSpace ? kWorldTextPixels / em : glm::length(Vec2(node.toOutput[0])));
+    };
+    const auto heightOfBlock = [&](float em) {
+        return (f->ascent() - f->descent()) * em +
+               f->lineHeight() * em * static_cast<float>(lines_.size() - 1);
+    };
+    breakLines(text, *f, rectWidth, pixelsPerEmAt(size), size);
+    if (text.shrinkToFit && !text.wrap) {
+        float widest = 0.0f;
+        for (const LineSpan& line : lines_) widest = std::max(widest, line.width);
+        const float fit =
+            std::min(widest > rectWidth ? rectWidth / widest : 1.0f,
+                     heightOfBlock(size) > rectHeight ? rectHeight / heightOfBlock(size) : 1.0f);
+        if (fit < 1.0f && fit > 0.0f) {
+            size *= fit;
+            // Glyph advances are measured at the drawn size, so lay the lines out again there.
+            breakLines(text, *f, rectWidth, pixelsPerEmAt(size), size);
+        }
+    }
+    const float pixelsPerEm = pixelsPerEmAt(size);
 
     const float lineHeight = f->lineHeight() * size;
-    const float blockHeight =
-        (f->ascent() - f->descent()) * size + lineHeight * static_cast<float>(lines_.size() - 1);
+    const float blockHeight = heightOfBlock(size);
     const float v = verticalFraction(text.alignment);
     const float blockTop = node.rectMin.y + blockHeight + (node.rectMax.y - node.rectMin.y - blockHeight) * v;
     float baseline = blockTop - f->ascent() * size;

@@ -55,7 +55,8 @@ class UiSystem : public System {
     };
 
     void appendText(Text& text, const UiNode& node, std::vector<UiQuad>& out);
-    void breakLines(const Text& text, Font& font, float maxWidth, float pixelsPerEm);
+    /// Lines of `text` drawn at `size` canvas units per em.
+    void breakLines(const Text& text, Font& font, float maxWidth, float pixelsPerEm, float size);
 
     World* world_;
     Pictures pictures_;

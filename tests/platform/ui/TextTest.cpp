@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Font.h"
@@ -167,6 +168,48 @@ TEST(Text, WrappedTextBreaksAtSpacesToFitItsWidth) {
     for (std::size_t i = 1; i < bottoms.size(); ++i)
         if (bottoms[i] - bottoms[i - 1] > 20.0f) ++lines;
     EXPECT_EQ(lines, 3);
+}
+
+TEST(Text, ShrinkToFitDrawsSmallerOnlyWhatWouldNotFit) {
+    const auto span = [](TextScene& s) {
+        float left = 1e9f;
+        float right = -1e9f;
+        float top = 1e9f;
+        float bottom = -1e9f;
+        for (const UiQuad& q : s.ui.quads()) {
+            const auto b = boundsOf(q.corners);
+            left = std::min(left, b.min.x);
+            right = std::max(right, b.max.x);
+            top = std::min(top, b.min.y);
+            bottom = std::max(bottom, b.max.y);
+        }
+        return std::array<float, 4>{left, right, top, bottom};
+    };
+    const struct {
+        const char* text;
+        float fontSize;
+        bool shrinks;
+    } cases[] = {{"+2500", 200.0f, true}, {"X2", 120.0f, false}, {"X2\nX2\nX2", 120.0f, true}};
+    for (const auto& c : cases) {
+        TextScene plain;
+        plain.text.text = c.text;
+        plain.text.fontSize = c.fontSize;
+        TextScene fitted;
+        fitted.text.text = c.text;
+        fitted.text.fontSize = c.fontSize;
+        fitted.text.shrinkToFit = true;
+        const auto p = span(plain);
+        const auto f = span(fitted);
+        EXPECT_GE(f[0], fitted.min.x - 1.0f) << c.text;
+        EXPECT_LE(f[1], fitted.max.x + 1.0f) << c.text;
+        EXPECT_GE(f[2], fitted.min.y - 1.0f) << c.text;
+        EXPECT_LE(f[3], fitted.max.y + 1.0f) << c.text;
+        if (c.shrinks) {
+            EXPECT_LT(f[1] - f[0], p[1] - p[0]) << c.text;
+        } else {
+            EXPECT_EQ(f, p) << c.text;
+        }
+    }
 }
 
 TEST(Text, GlyphCoordinatesStayRightWhenTheAtlasGrowsMidFrame) {
