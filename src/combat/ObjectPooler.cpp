@@ -38,12 +38,12 @@ void ObjectPooler::beforeFirstFrame() {
     poolDictionary_.clear();
     std::set<std::string, std::less<>> names;
     for (const Pool& pool : pools) {
-        if (const std::string problem = poolProblem(pool, names); !problem.empty()) {
+        const std::string problem = poolProblem(pool, names);
+        names.insert(pool.objectName);
+        if (!problem.empty()) {
             log::line("ObjectPooler on \"" + object().path() + "\": " + problem + "; it is left out");
-            names.insert(pool.objectName);
             continue;
         }
-        names.insert(pool.objectName);
         Ring ring;
         ring.objects.reserve(static_cast<std::size_t>(pool.startSpawnAmount));
         for (int i = 0; i < pool.startSpawnAmount; ++i) {

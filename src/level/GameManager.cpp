@@ -106,7 +106,6 @@ void GameManager::created() {
     setActive(inGameCanvas, false);
     setActive(failCanvas, false);
     setActive(winCanvas, false);
-    setText(coinText, store.getInt("Coin"));
 
     if (normalClaim != nullptr) {
         normalClaim->setActive(false);

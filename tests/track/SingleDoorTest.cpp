@@ -15,7 +15,7 @@ namespace {
 using test::GameWorld;
 
 /// How a door is set up in the scene.
-struct DoorSpec {
+struct DoorSetup {
     DoorType type = DoorType::Multiply;
     int number = 2;
     bool month = false;
@@ -30,10 +30,10 @@ struct Door {
     SingleDoor* door = nullptr;
     SceneObject* object = nullptr;
 
-    Door(World& world, const DoorSpec& spec) {
+    Door(World& world, const DoorSetup& setup) {
         auto root = world.newDetachedObject("Door");
         root->setTag("Door");
-        root->transform().setPosition(Vec3(spec.x, 0.0f, 10.0f));
+        root->transform().setPosition(Vec3(setup.x, 0.0f, 10.0f));
         auto panel = world.newDetachedObject("Panel");
         panel->addComponent<MeshRenderer>();
         auto value = world.newDetachedObject("Value");
@@ -45,12 +45,12 @@ struct Door {
         year->setActive(false);
 
         door = &root->addComponent<SingleDoor>();
-        door->doorType = spec.type;
-        door->yearAddInt = spec.number;
-        door->month = spec.month;
-        door->gunDoor = spec.gunDoor;
-        door->singleYearDoor = spec.singleYearDoor;
-        door->dontMove = spec.dontMove;
+        door->doorType = setup.type;
+        door->yearAddInt = setup.number;
+        door->month = setup.month;
+        door->gunDoor = setup.gunDoor;
+        door->singleYearDoor = setup.singleYearDoor;
+        door->dontMove = setup.dontMove;
         door->door = panel.get();
         door->IntervalText = &unitText;
         door->yearText = &yearText;
@@ -67,7 +67,7 @@ struct Door {
 
 TEST(DoorLabels, EachKindShowsItsSignNumberUnitAndGateMaterial) {
     const struct {
-        DoorSpec spec;
+        DoorSetup setup;
         const char* label;
         const char* unit;
         bool correct;
@@ -87,7 +87,7 @@ TEST(DoorLabels, EachKindShowsItsSignNumberUnitAndGateMaterial) {
     };
     for (const auto& c : cases) {
         GameWorld g;
-        Door d(g.world, c.spec);
+        Door d(g.world, c.setup);
         g.world.runFrame();
         EXPECT_EQ(d.label(), c.label);
         EXPECT_EQ(d.unit().text, c.unit) << c.label;
@@ -143,7 +143,7 @@ TEST(SlidingDoor, SwingsToTheMirrorOfItsPlaceAndBack) {
 
 TEST(SlidingDoor, StandsStillAtTheCentreOrWhenToldNotToMove) {
     const struct {
-        DoorSpec spec;
+        DoorSetup setup;
         const char* what;
     } cases[] = {{{.type = DoorType::Add, .gunDoor = true, .x = 0.0f}, "at the centre"},
                  {{.type = DoorType::Add, .gunDoor = true, .dontMove = true, .x = 2.0f}, "dontMove"},
@@ -152,12 +152,12 @@ TEST(SlidingDoor, StandsStillAtTheCentreOrWhenToldNotToMove) {
                  {{.type = DoorType::Add, .x = 2.0f}, "not a sliding door"}};
     for (const auto& c : cases) {
         GameWorld g;
-        Door d(g.world, c.spec);
+        Door d(g.world, c.setup);
         g.world.runFor(2.0);
-        EXPECT_EQ(d.x(), c.spec.x) << c.what;
-        const bool candidate = c.spec.gunDoor || c.spec.singleYearDoor;
-        EXPECT_EQ(d.door->startX, candidate ? c.spec.x : 0.0f) << c.what;
-        EXPECT_EQ(d.object->findChild("Year")->activeSelf(), c.spec.singleYearDoor) << c.what;
+        EXPECT_EQ(d.x(), c.setup.x) << c.what;
+        const bool candidate = c.setup.gunDoor || c.setup.singleYearDoor;
+        EXPECT_EQ(d.door->startX, candidate ? c.setup.x : 0.0f) << c.what;
+        EXPECT_EQ(d.object->findChild("Year")->activeSelf(), c.setup.singleYearDoor) << c.what;
     }
 }
 
