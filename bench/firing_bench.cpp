@@ -9,10 +9,10 @@
 
 #include "app/AppContext.h"
 #include "level/GameManager.h"
-#include "platform/core/World.h"
 #include "platform/data/Store.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Haptics.h"
+#include "platform/world/World.h"
 #include "rig/GunParentScript.h"
 
 #include "support/CountingNew.h"

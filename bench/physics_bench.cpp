@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/World.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ConeTwistJoint.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/world/World.h"
 
 #include "support/CountingNew.h"
 

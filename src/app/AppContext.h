@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Attribution.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/SocialSdk.h"
+#include "platform/world/World.h"
 
 namespace ys::app {
 

@@ -14,7 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/data/Store.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
@@ -22,6 +21,7 @@
 #include "platform/scene/Json.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Device.h"
+#include "platform/world/World.h"
 
 namespace ys::app {
 namespace {

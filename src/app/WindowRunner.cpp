@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlInput.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshots.h"
 #include "platform/window/RealTimeLoop.h"
 #include "platform/window/Window.h"
+#include "platform/world/World.h"
 
 namespace ys::app {
 namespace {

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/scene/SceneCheck.h"
 #include "platform/scene/Template.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

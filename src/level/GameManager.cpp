@@ -4,9 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "game/Services.h"
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/data/BuildSettings.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
@@ -14,9 +12,11 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Attribution.h"
+#include "platform/services/Services.h"
 #include "platform/services/SocialSdk.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
+#include "platform/world/World.h"
 #include "rig/GunParentScript.h"
 
 namespace ys {
@@ -169,9 +169,9 @@ void GameManager::everyFrame() {
         if (end != 0.0f) {
             FillImage->fillAmount = 1.0f - (end - Player->transform().position().z) / end;
         } else {
-            logOnce(noFinishLogged_,
-                    "GameManager: the FinishTrigger object stands at z 0, so the progress bar "
-                    "cannot be filled");
+            log::once(noFinishLogged_,
+                      "GameManager: the FinishTrigger object stands at z 0, so the progress bar "
+                      "cannot be filled");
         }
     }
 
@@ -228,7 +228,7 @@ void GameManager::sendMilestone(int level) {
 }
 
 void GameManager::callInterstitial() {
-    logOnce(noAdControllerLogged_, "GameManager: no ad controller in this scene, so no advert is shown");
+    log::once(noAdControllerLogged_, "GameManager: no ad controller in this scene, so no advert is shown");
 }
 
 void GameManager::failGame() {
@@ -285,7 +285,7 @@ int GameManager::levelReward() {
 
 void GameManager::MultipleCoin() {
     // The reward goes to the ad controller, which pays it once the advert has been watched.
-    logOnce(noAdControllerLogged_, "GameManager: no ad controller in this scene, so no advert is shown");
+    log::once(noAdControllerLogged_, "GameManager: no ad controller in this scene, so no advert is shown");
     if (Analytics* service = analytics(world()))
         service->customEvent("MutlipleCoinRwButton", world().store().getInt("Level") - 1);
 }

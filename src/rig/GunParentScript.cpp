@@ -7,11 +7,9 @@
 #include <string>
 
 #include "combat/ObjectPooler.h"
-#include "game/Services.h"
 #include "level/GameManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
 #include "platform/fx/ParticleSystem.h"
@@ -24,9 +22,11 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/WorldBend.h"
 #include "platform/services/Haptics.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiTweens.h"
+#include "platform/world/World.h"
 #include "rig/SingleGun.h"
 #include "services/Notification.h"
 #include "track/SingleDoor.h"
@@ -252,9 +252,9 @@ void GunParentScript::firingStep() {
 void GunParentScript::Shoot() {
     ObjectPooler* pooler = ObjectPooler::instance;
     if (pooler == nullptr || currentShootPoint == nullptr) {
-        logOnce(noPoolerLogged_,
-                "GunParentScript: no object pooler or no muzzle point in this scene, so the "
-                "gun fires nothing");
+        log::once(noPoolerLogged_,
+                  "GunParentScript: no object pooler or no muzzle point in this scene, so the "
+                  "gun fires nothing");
         return;
     }
     const Vec3 muzzle = currentShootPoint->position();
@@ -357,8 +357,8 @@ void GunParentScript::touchDoor(Collider& doorCollider) {
             startSequence(LevelDown(m));
             break;
         case DoorType::GunAmountDoor:
-            logOnce(noCompanionsLogged_,
-                    "GunParentScript: a weapon door, but the rig has no companion guns to bring out");
+            log::once(noCompanionsLogged_,
+                      "GunParentScript: a weapon door, but the rig has no companion guns to bring out");
             break;
     }
 }

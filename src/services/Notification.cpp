@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/core/World.h"
 #include "platform/ui/UiImage.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/core/World.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Text.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

@@ -8,13 +8,13 @@
 
 #include "app/AppContext.h"
 #include "level/GameManager.h"
-#include "platform/core/World.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Text.h"
+#include "platform/world/World.h"
 #include "rig/GunParentScript.h"
 
 namespace ys::test {

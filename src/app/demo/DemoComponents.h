@@ -3,10 +3,10 @@
 #include <string>
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/References.h"
 #include "platform/tween/EaseNames.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

@@ -7,8 +7,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

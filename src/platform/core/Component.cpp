@@ -1,8 +1,8 @@
 #include "platform/core/Component.h"
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

@@ -22,6 +22,12 @@ Registry& registry() {
 
 }  // namespace
 
+void once(bool& flag, std::string_view text) {
+    if (flag) return;
+    flag = true;
+    line(text);
+}
+
 void line(std::string_view text) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);

@@ -48,5 +48,9 @@ class Capture {
     ScopedSink sink_;
 };
 
+/// Writes `text` the first time `flag` is false, then sets it: for a missing piece of the scene
+/// or a missing service that would otherwise be reported every frame.
+void once(bool& flag, std::string_view text);
+
 }  // namespace log
 }  // namespace ys

@@ -23,4 +23,11 @@ inline constexpr Ticks ticksPerFrame(int framesPerSecond) {
     return framesPerSecond > 0 ? kTicksPerSecond / framesPerSecond : kTicksPerSecond / 60;
 }
 
+/// The frame clock the engine advances: time now, the frame's number and its length.
+struct FrameClock {
+    Ticks now = 0;
+    Ticks delta = 0;
+    std::int64_t frame = 0;
+};
+
 }  // namespace ys

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

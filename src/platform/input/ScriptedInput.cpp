@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

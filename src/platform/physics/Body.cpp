@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/physics/PhysicsActor.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

@@ -7,10 +7,10 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/PhysicsActor.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

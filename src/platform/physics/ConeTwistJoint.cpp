@@ -1,8 +1,8 @@
 #include "platform/physics/ConeTwistJoint.h"
 
-#include "platform/core/World.h"
 #include "platform/physics/PhysicsActor.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

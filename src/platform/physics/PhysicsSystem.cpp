@@ -11,12 +11,12 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ConeTwistJoint.h"
 #include "platform/physics/PhysicsActor.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

@@ -6,8 +6,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/services/Device.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

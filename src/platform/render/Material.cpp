@@ -3,9 +3,9 @@
 #include <fstream>
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/scene/ReadContext.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

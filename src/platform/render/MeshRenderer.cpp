@@ -1,8 +1,8 @@
 #include "platform/render/MeshRenderer.h"
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

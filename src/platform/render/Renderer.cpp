@@ -12,7 +12,6 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/fx/Trail.h"
 #include "platform/render/Camera.h"
@@ -26,6 +25,7 @@
 #include "platform/services/Device.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

@@ -1,7 +1,7 @@
 #include "platform/scene/Json.h"
 
-#include "platform/core/World.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <unordered_set>
 
-#include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Template.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/scene/SceneBuilder.h"
 #include "platform/scene/SceneCheck.h"
+#include "platform/world/World.h"
 
 #ifndef YEARSHOT_SOURCE_ASSETS
 #define YEARSHOT_SOURCE_ASSETS "assets"

@@ -1,8 +1,8 @@
 #include "platform/scene/Template.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/scene/SceneBuilder.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

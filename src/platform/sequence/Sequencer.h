@@ -9,13 +9,6 @@
 
 namespace ys {
 
-/// The frame clock the engine advances: time now, the frame's number and its length.
-struct FrameClock {
-    Ticks now = 0;
-    Ticks delta = 0;
-    std::int64_t frame = 0;
-};
-
 /// One started sequence: its owner, its outermost and innermost coroutine, and what it waits for.
 struct SequenceRun {
     std::uint64_t id = 0;

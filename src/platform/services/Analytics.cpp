@@ -1,7 +1,7 @@
 #include "platform/services/Analytics.h"
 
-#include "platform/core/World.h"
 #include "platform/data/EventOutbox.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

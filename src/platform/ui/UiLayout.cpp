@@ -2,10 +2,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/core/World.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiRect.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Device.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/core/World.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
+#include "platform/world/World.h"
 
 namespace ys {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/anim/Animator.h"
-#include "platform/core/World.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/world/World.h"
 
 namespace ys::test {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/anim/SpringBone.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

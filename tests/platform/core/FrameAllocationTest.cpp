@@ -4,7 +4,7 @@
 
 #include "support/CountingNew.h"
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

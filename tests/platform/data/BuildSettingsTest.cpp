@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/data/BuildSettings.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/world/World.h"
 #include "support/TempDir.h"
 
 namespace ys {

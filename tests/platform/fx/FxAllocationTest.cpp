@@ -4,9 +4,9 @@
 
 #include "support/CountingNew.h"
 
-#include "platform/core/World.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/fx/Trail.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/core/World.h"
 #include "platform/fx/ParticleSystem.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

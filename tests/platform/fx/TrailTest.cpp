@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/World.h"
 #include "platform/fx/Trail.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlInput.h"
 #include "platform/services/Device.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

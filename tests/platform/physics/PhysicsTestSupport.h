@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/world/World.h"
 
 namespace ys::test {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/services/Device.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/world/World.h"
 #include "support/TempDir.h"
 
 namespace ys {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/World.h"
 #include "platform/window/RealTimeLoop.h"
 #include "platform/window/Window.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

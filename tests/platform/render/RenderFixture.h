@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
+#include "platform/world/World.h"
 
 namespace ys::test {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/World.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/RenderedMeshPoints.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

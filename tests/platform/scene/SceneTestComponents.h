@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/World.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/world/World.h"
 
 namespace ys::test {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

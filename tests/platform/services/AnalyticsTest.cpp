@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/World.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/services/Analytics.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

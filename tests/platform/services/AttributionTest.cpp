@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/services/Attribution.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/World.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/services/Haptics.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/services/SocialSdk.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/sequence/Sequencer.h"
 #include "platform/tween/TweenEngine.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {

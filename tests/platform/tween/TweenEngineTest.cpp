@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
 #include "platform/sequence/Sequencer.h"
+#include "platform/world/World.h"
 
 namespace glm {
 // Readable failures for vector comparisons.

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/world/World.h"
 
 namespace ys::test {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 namespace ys {
 
 class Analytics;
@@ -17,9 +15,5 @@ const RemoteSettings& remoteSettings(World& world);
 
 /// The analytics service, or null.
 Analytics* analytics(World& world);
-
-/// Writes `text` to the debug log the first time `flag` is false, then sets it: for a missing
-/// piece of the scene or a missing service that would otherwise be reported every frame.
-void logOnce(bool& flag, std::string_view text);
 
 }  // namespace ys

@@ -1,8 +1,7 @@
-#include "game/Services.h"
+#include "platform/services/Services.h"
 
-#include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/services/Analytics.h"
+#include "platform/world/World.h"
 
 namespace ys {
 
@@ -13,12 +12,6 @@ const RemoteSettings& remoteSettings(World& world) {
 
 Analytics* analytics(World& world) {
     return world.service<Analytics>();
-}
-
-void logOnce(bool& flag, std::string_view text) {
-    if (flag) return;
-    flag = true;
-    log::line(text);
 }
 
 }  // namespace ys
