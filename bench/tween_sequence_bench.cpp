@@ -10,6 +10,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/sequence/Sequencer.h"
 #include "platform/tween/TweenEngine.h"
+#include "platform/world/Behaviour.h"
 #include "platform/world/World.h"
 
 #include "support/CountingNew.h"
@@ -94,7 +95,7 @@ void TweenChurn(benchmark::State& state) {
 }
 BENCHMARK(TweenChurn);
 
-class Looper : public Component {
+class Looper : public Behaviour {
   public:
     void beforeFirstFrame() override { startSequence(loop()); }
 

@@ -5,6 +5,7 @@
 
 #include "app/demo/DemoComponents.h"
 #include "game/GameComponents.h"
+#include "platform/PlatformComponents.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
 #include "platform/input/InputSystem.h"
@@ -26,6 +27,7 @@ std::filesystem::path dataDirectory(const CommonOptions& options) {
 }
 
 void registerAllComponents(ComponentRegistry& registry) {
+    registerPlatformComponents(registry);
     registerDemoComponents(registry);
     registerGameComponents(registry);
 }

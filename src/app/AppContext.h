@@ -54,7 +54,7 @@ struct AppContext {
     std::unique_ptr<MeshPointSource> meshPoints;
 };
 
-/// Registers the demo's and the game's component types (the engine's come with every registry).
+/// Registers every component type scene files may name: the engine's, the demo's and the game's.
 void registerAllComponents(ComponentRegistry& registry);
 
 }  // namespace ys::app

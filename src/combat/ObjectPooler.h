@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/References.h"
+#include "platform/world/Behaviour.h"
 
 namespace ys {
 
@@ -29,7 +29,7 @@ struct Pool {
 /// before the first frame and lent out by name, in strict rotation: a request takes the pool's
 /// next object wherever it is and whatever it is doing, so nothing is created or destroyed
 /// during play.
-class ObjectPooler : public Component {
+class ObjectPooler : public Behaviour {
   public:
     /// The pooler of the loaded scene.
     static ObjectPooler* instance;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/References.h"
+#include "platform/world/Behaviour.h"
 
 namespace ys {
 
@@ -15,7 +15,7 @@ class UiImage;
 /// The level controller: sets the level's screens up from the stored progress, starts the run
 /// on the start screen's tap, shows the progress along the track, ends the level as a win or a
 /// fail with the coin reward, and tells the analytics service and the attribution tracker.
-class GameManager : public Component {
+class GameManager : public Behaviour {
   public:
     /// The level controller of the loaded scene.
     static GameManager* instance;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/scene/FieldTable.h"
+#include "platform/world/Behaviour.h"
 
 namespace ys {
 
 /// The follow camera: keeps its starting offset from the rig, within its own sideways bound.
-class CameraScript : public Component {
+class CameraScript : public Behaviour {
   public:
     /// Rig position minus camera position, taken when the camera is created.
     Vec3 offset{0.0f};

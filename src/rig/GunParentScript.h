@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/sequence/Sequence.h"
+#include "platform/world/Behaviour.h"
 
 namespace ys {
 
@@ -17,7 +17,7 @@ class WorldBend;
 
 /// The player's gun rig: runs forward on its own, slides sideways under the player's drag, and
 /// carries the power ("years") that picks which of its gun models is shown.
-class GunParentScript : public Component {
+class GunParentScript : public Behaviour {
   public:
     /// The rig of the loaded level.
     static GunParentScript* instance;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "platform/core/Component.h"
 #include "platform/scene/FieldTable.h"
+#include "platform/world/Behaviour.h"
 
 namespace ys {
 
 /// What one gun model fires and how: set by the level designer on each model of the rig.
-class SingleGun : public Component {
+class SingleGun : public Behaviour {
   public:
     float shootInterval = 0.2f;
     /// The muzzle: bullets and sparks leave from here.

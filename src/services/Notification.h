@@ -2,15 +2,15 @@
 
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/References.h"
+#include "platform/world/Behaviour.h"
 
 namespace ys {
 
 /// The notice: a small picture that pops up at a random place on the screen with a random tilt
 /// and shrinks away again, when the rig levels up or an enemy dies.
-class Notification : public Component {
+class Notification : public Behaviour {
   public:
     /// The notice of the loaded scene (the last one created).
     static Notification* instance;

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/References.h"
+#include "platform/world/Behaviour.h"
 #include "track/DoorType.h"
 
 namespace ys {
@@ -14,7 +14,7 @@ class Text;
 /// A gate panel on the track: its kind and number, shown as a sign and a number over a unit
 /// line, drawn in the good-gate or the bad-gate material, and sliding across the track when
 /// the level designer asks for it. The rig applies the gate when it runs through.
-class SingleDoor : public Component {
+class SingleDoor : public Behaviour {
   public:
     /// Good gate (it helps the player); set from the kind.
     bool correct = false;
@@ -53,7 +53,7 @@ class SingleDoor : public Component {
 };
 
 /// Holds the doors of a pair: once the rig has taken one, the others close.
-class DoorParentScript : public Component {
+class DoorParentScript : public Behaviour {
   public:
     std::vector<SingleDoor*> doorsInside;
 
@@ -65,7 +65,7 @@ class DoorParentScript : public Component {
 };
 
 /// Marks a gate as good or bad for the level designer; nothing reads it.
-class DoorScript : public Component {
+class DoorScript : public Behaviour {
   public:
     bool correct = false;
 

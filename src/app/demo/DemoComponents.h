@@ -6,6 +6,7 @@
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/References.h"
 #include "platform/tween/EaseNames.h"
+#include "platform/world/Behaviour.h"
 #include "platform/world/World.h"
 
 namespace ys {
@@ -15,7 +16,7 @@ class ComponentRegistry;
 namespace app {
 
 /// Turns its object at a steady rate.
-class Spinner : public Component {
+class Spinner : public Behaviour {
   public:
     Vec3 degreesPerSecond{0.0f, 90.0f, 0.0f};
 
@@ -24,7 +25,7 @@ class Spinner : public Component {
 };
 
 /// Pops its object's scale up and back at every interval, from a timed sequence.
-class Pulser : public Component {
+class Pulser : public Behaviour {
   public:
     float interval = 1.0f;
     float peakScale = 1.4f;
@@ -43,7 +44,7 @@ class Pulser : public Component {
 
 /// Slides its object along x between -range and +range with an easing, turning round when a
 /// tween completes.
-class Shuttle : public Component {
+class Shuttle : public Behaviour {
   public:
     float range = 3.0f;
     float duration = 1.5f;
@@ -61,7 +62,7 @@ class Shuttle : public Component {
 };
 
 /// Instantiates a template at every interval and destroys each copy after its lifetime.
-class Spawner : public Component {
+class Spawner : public Behaviour {
   public:
     TemplateRef prefab;
     float interval = 0.5f;
@@ -83,7 +84,7 @@ class Spawner : public Component {
 };
 
 /// Logs what the engine holds once a second: objects, running sequences, live tweens.
-class Reporter : public Component {
+class Reporter : public Behaviour {
   public:
     float every = 1.0f;
 

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <string_view>
-
-#include "platform/sequence/Sequence.h"
-
 namespace ys {
 
 class Collider;
@@ -12,7 +8,7 @@ class SceneObject;
 class Transform;
 class World;
 
-/// Behaviour attached to a scene object. The engine calls the hooks at their moments of the
+/// A part of a scene object with hooks of its own. The engine calls the hooks at their moments of the
 /// frame (doc/frame_order.md); each hook runs only while the object is active in the hierarchy,
 /// and all but `created` and `destroyed` only while the component is enabled.
 class Component {
@@ -30,19 +26,6 @@ class Component {
     void setEnabled(bool enabled) { enabled_ = enabled; }
     /// Enabled, on an object active in the hierarchy and not being destroyed.
     [[nodiscard]] bool isActiveAndEnabled() const;
-
-    /// Registered type name ("GunParentScript"), or empty for a type not in the registry.
-    [[nodiscard]] std::string_view typeName() const;
-
-    /// Starts a timed sequence owned by this component: it runs at once up to its first wait,
-    /// keeps running while this component is disabled and ends when this object is deactivated
-    /// or destroyed.
-    SequenceHandle startSequence(Sequence sequence);
-    /// Stops a run this component started, if it is still going.
-    void stopSequence(SequenceHandle handle);
-    /// Stops `previous` if it is still going, then starts `sequence`; returns the new run.
-    SequenceHandle restartSequence(SequenceHandle previous, Sequence sequence);
-    [[nodiscard]] bool isRunning(SequenceHandle handle) const;
 
     // Hooks, named for their moment.
     /// When the object first becomes active in a loaded scene, or on instantiation.
@@ -64,6 +47,7 @@ class Component {
     virtual void checkScene(const SceneCheck& /*check*/) const {}
 
   private:
+    friend class SceneGraph;
     friend class SceneObject;
     friend class World;
 

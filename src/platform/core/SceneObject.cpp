@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
-#include "platform/world/World.h"
+#include "platform/core/SceneGraph.h"
 
 namespace ys {
 
-SceneObject::SceneObject(World& world, std::string name)
-    : world_(&world), id_(world.nextObjectId()), name_(std::move(name)), transform_(*this) {}
+SceneObject::SceneObject(SceneGraph& graph, std::string name)
+    : graph_(&graph), id_(graph.nextObjectId()), name_(std::move(name)), transform_(*this) {}
 
 SceneObject::~SceneObject() = default;
+
+World& SceneObject::world() const {
+    return *graph_->world();
+}
 
 void SceneObject::setLayer(int layer) {
     layer_ = std::clamp(layer, 0, 31);
@@ -30,7 +34,7 @@ void SceneObject::setActive(bool active) {
     if (isActive) {
         runCreatedHooks();
     } else {
-        world_->objectDeactivated(*this);
+        graph_->objectDeactivated(*this);
     }
 }
 
@@ -49,12 +53,6 @@ void SceneObject::runCreatedHooks() {
         Inactive::Skip);
 }
 
-void SceneObject::endSequencesBelow() {
-    forEachInHierarchy([](SceneObject& o) {
-        for (const auto& c : o.components_) o.world_->sequences().stopOwnedBy(c.get());
-    });
-}
-
 void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     if (newParent == parent_) return;
     for (const SceneObject* p = newParent; p != nullptr; p = p->parent_)
@@ -65,7 +63,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     const Vec3 worldScale = transform_.lossyScale();
     const bool wasActive = activeInHierarchy();
 
-    auto& from = world_->siblingsOf(*this);
+    auto& from = graph_->siblingsOf(*this);
     auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });
     std::unique_ptr<SceneObject> self = std::move(*it);
     from.erase(it);
@@ -73,7 +71,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     if (newParent != nullptr) {
         newParent->children_.push_back(std::move(self));
     } else {
-        world_->roots_.push_back(std::move(self));
+        graph_->roots_.push_back(std::move(self));
     }
 
     if (keepWorld) {
@@ -88,7 +86,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
         if (isActive) {
             runCreatedHooks();
         } else {
-            world_->objectDeactivated(*this);
+            graph_->objectDeactivated(*this);
         }
     }
 }
@@ -97,19 +95,19 @@ SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     SceneObject& ref = *child;
     ref.parent_ = this;
     children_.push_back(std::move(child));
-    if (live_) world_->bringToLife(ref);
+    if (live_) graph_->bringToLife(ref);
     return ref;
 }
 
 std::size_t SceneObject::siblingIndex() const {
-    const auto& siblings = world_->siblingsOf(*this);
+    const auto& siblings = graph_->siblingsOf(*this);
     for (std::size_t i = 0; i < siblings.size(); ++i)
         if (siblings[i].get() == this) return i;
     return 0;
 }
 
 void SceneObject::setSiblingIndex(std::size_t index) {
-    auto& siblings = world_->siblingsOf(*this);
+    auto& siblings = graph_->siblingsOf(*this);
     const std::size_t from = siblingIndex();
     index = std::min(index, siblings.size() - 1);
     auto self = std::move(siblings[from]);

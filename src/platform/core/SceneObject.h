@@ -13,24 +13,26 @@
 
 namespace ys {
 
+class SceneGraph;
 class World;
 
 /// Whether look-ups see objects that are inactive in the hierarchy.
 enum class Inactive { Skip, Include };
 
 /// A node of the scene graph: name, tag, layer, active flag, ordered children and components.
-/// Objects are created and owned by the World (roots) or by their parent (children).
+/// Objects are created and owned by their scene graph (roots) or by their parent (children).
 class SceneObject {
   public:
-    SceneObject(World& world, std::string name);
+    SceneObject(SceneGraph& graph, std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
-    [[nodiscard]] World& world() const { return *world_; }
+    /// The World this object lives in; only for objects of a World's own graph.
+    [[nodiscard]] World& world() const;
     [[nodiscard]] Transform& transform() { return transform_; }
     [[nodiscard]] const Transform& transform() const { return transform_; }
-    /// Unique for the life of the World; never reused.
+    /// Unique for the life of its graph; never reused.
     [[nodiscard]] std::uint64_t id() const { return id_; }
 
     [[nodiscard]] const std::string& name() const { return name_; }
@@ -58,7 +60,7 @@ class SceneObject {
     /// Moves this object under `parent` (null: to the scene root), appended as the last child.
     /// With `keepWorld` the world position, rotation and scale stay where they are.
     void setParent(SceneObject* parent, bool keepWorld = true);
-    /// Appends a detached object (World::newDetachedObject) as the last child; it becomes live
+    /// Appends a detached object (SceneGraph::newDetachedObject) as the last child; it becomes live
     /// with this object.
     SceneObject& adoptChild(std::unique_ptr<SceneObject> child);
     [[nodiscard]] std::size_t childCount() const { return children_.size(); }
@@ -104,12 +106,12 @@ class SceneObject {
     [[nodiscard]] T* getComponentInParent(Inactive inactive = Inactive::Skip) const;
 
   private:
+    friend class SceneGraph;
     friend class World;
 
     void runCreatedHooks();
-    void endSequencesBelow();
 
-    World* world_;
+    SceneGraph* graph_;
     std::uint64_t id_;
     std::string name_;
     std::string tag_ = "Untagged";

@@ -1,13 +1,10 @@
 #include "platform/scene/ComponentRegistry.h"
 
-#include "platform/PlatformComponents.h"
 #include "platform/core/Log.h"
 
 namespace ys {
 
-ComponentRegistry::ComponentRegistry() {
-    registerPlatformComponents(*this);
-}
+ComponentRegistry::ComponentRegistry() = default;
 
 ComponentRegistry::~ComponentRegistry() = default;
 

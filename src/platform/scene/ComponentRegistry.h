@@ -25,10 +25,10 @@ struct ComponentType {
 };
 
 /// The component types scene files may name, each with its factory, field table and methods.
-/// The World starts with one holding the engine's own types; the app registers the game's.
+/// It starts empty: the app, and each test, registers the types it uses (the engine's own with
+/// registerPlatformComponents or a folder's register...Components, the game's with its own).
 class ComponentRegistry {
   public:
-    /// Starts with the engine's own component types.
     ComponentRegistry();
     ~ComponentRegistry();
     ComponentRegistry(const ComponentRegistry&) = delete;

@@ -1,7 +1,5 @@
 #include "platform/world/World.h"
 
-#include <algorithm>
-
 #include "platform/core/Log.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/data/RemoteSettings.h"
@@ -12,7 +10,8 @@
 namespace ys {
 
 World::World(std::uint64_t seed)
-    : random_(seed),
+    : SceneGraph(this),
+      random_(seed),
       store_(Store::openInMemory()),
       outbox_(std::make_unique<EventOutbox>(*store_)),
       remote_(std::make_unique<RemoteSettings>()),
@@ -25,168 +24,30 @@ World::World(std::uint64_t seed)
 World::~World() {
     // Components may reach sequences, tweens and services while they are destroyed, so the
     // objects go first, while everything else still exists.
-    pendingDestroy_.clear();
-    for (auto& root : roots_) root->destroyPending_ = true;
-    while (!roots_.empty()) freeObject(roots_.back());
+    destroyAll();
 }
 
-// ---- Scene graph -------------------------------------------------------------------------------
+// ---- What the scene graph tells ----------------------------------------------------------------
 
-SceneObject& World::createObject(std::string name, SceneObject* parent) {
-    auto object = std::make_unique<SceneObject>(*this, std::move(name));
-    object->live_ = true;
-    SceneObject& ref = *object;
-    if (parent != nullptr) {
-        ref.parent_ = parent;
-        parent->children_.push_back(std::move(object));
-        ref.live_ = parent->live_;
-    } else {
-        roots_.push_back(std::move(object));
-    }
-    return ref;
-}
-
-std::unique_ptr<SceneObject> World::newDetachedObject(std::string name) {
-    return std::make_unique<SceneObject>(*this, std::move(name));
-}
-
-SceneObject& World::addRoot(std::unique_ptr<SceneObject> root, bool bringToLifeNow) {
-    SceneObject& ref = *root;
-    ref.parent_ = nullptr;
-    roots_.push_back(std::move(root));
-    if (bringToLifeNow) bringToLife(ref);
-    return ref;
-}
-
-void World::bringToLife(SceneObject& root) {
-    root.forEachInHierarchy([](SceneObject& o) { o.live_ = true; });
-    root.runCreatedHooks();
-}
-
-void World::destroy(SceneObject& object) {
-    if (object.destroyPending_) return;
-    object.endSequencesBelow();
-    object.forEachInHierarchy([](SceneObject& o) { o.destroyPending_ = true; });
-    pendingDestroy_.push_back(&object);
-}
-
-void World::keepAcrossLoads(SceneObject& object) {
-    if (object.parent_ != nullptr) object.setParent(nullptr, true);
-    object.kept_ = true;
-}
-
-void World::destroySceneObjects() {
-    if (!frameComponents_.empty()) {
-        // Hooks of this frame are still to run on these components: free them at the end of it.
-        for (const auto& root : roots_)
-            if (!root->kept_) destroy(*root);
-        return;
-    }
-    pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(),
-                                         [](SceneObject* o) {
-                                             SceneObject* root = o;
-                                             while (root->parent_ != nullptr) root = root->parent_;
-                                             return !root->kept_;
-                                         }),
-                          pendingDestroy_.end());
-    for (auto& root : roots_) {
-        if (root->kept_) continue;
-        root->endSequencesBelow();
-        root->forEachInHierarchy([](SceneObject& o) { o.destroyPending_ = true; });
-    }
-    for (std::size_t i = roots_.size(); i-- > 0;) {
-        if (i < roots_.size() && !roots_[i]->kept_) freeObject(roots_[i]);
-    }
-}
-
-std::vector<std::unique_ptr<SceneObject>>& World::siblingsOf(const SceneObject& object) {
-    return object.parent_ != nullptr ? object.parent_->children_ : roots_;
-}
-
-void World::freeObject(std::unique_ptr<SceneObject>& owner) {
-    SceneObject* object = owner.get();
-    // `destroyed` hooks first, for the whole subtree, while every object still exists.
-    object->forEachInHierarchy([](SceneObject& o) {
-        for (std::size_t i = 0; i < o.components_.size(); ++i) {
-            Component& c = *o.components_[i];
-            if (c.createdCalled_) c.destroyed();
-        }
+void World::endSequencesBelow(SceneObject& object) {
+    object.forEachInHierarchy([this](SceneObject& o) {
+        for (const auto& c : o.components()) sequences_.stopOwnedBy(c.get());
     });
-    object->forEachInHierarchy([this](SceneObject& o) {
-        for (const auto& c : o.components_) sequences_.stopOwnedBy(c.get());
-        tweens_.onObjectDestroyed(o);
-        forEachSystem([&o](System& s) { s.objectDestroyed(o); });
-    });
-    auto& siblings = siblingsOf(*object);
-    auto it =
-        std::find_if(siblings.begin(), siblings.end(), [object](const auto& p) { return p.get() == object; });
-    if (it == siblings.end()) return;
-    std::unique_ptr<SceneObject> doomed = std::move(*it);
-    siblings.erase(it);
-    doomed.reset();
-}
-
-void World::runDestroys() {
-    // `destroyed` hooks may destroy more objects: work in batches until nothing is pending.
-    while (!pendingDestroy_.empty()) {
-        std::vector<SceneObject*> batch;
-        batch.swap(pendingDestroy_);
-        // An object below another pending one goes with it; freeing it twice would be fatal.
-        for (SceneObject*& object : batch)
-            if (object->parent_ != nullptr && object->parent_->destroyPending_) object = nullptr;
-        for (SceneObject* object : batch) {
-            if (object == nullptr) continue;
-            auto& siblings = siblingsOf(*object);
-            auto it = std::find_if(siblings.begin(), siblings.end(),
-                                   [object](const auto& p) { return p.get() == object; });
-            if (it != siblings.end()) freeObject(*it);
-        }
-    }
 }
 
 void World::objectDeactivated(SceneObject& object) {
-    object.endSequencesBelow();
+    endSequencesBelow(object);
     forEachSystem([&object](System& s) { s.objectDeactivated(object); });
 }
 
-SceneObject* World::find(std::string_view name) const {
-    if (name.find('/') != std::string_view::npos) {
-        const std::size_t slash = name.find('/');
-        const std::string_view rootName = name.substr(0, slash);
-        for (const auto& root : roots_) {
-            if (root->name() != rootName) continue;
-            SceneObject* found = root->findChild(name.substr(slash + 1));
-            if (found != nullptr && found->activeInHierarchy()) return found;
-        }
-        return nullptr;
-    }
-    SceneObject* found = nullptr;
-    forEachObject(
-        [&](SceneObject& o) {
-            if (found == nullptr && o.name() == name && !o.isBeingDestroyed()) found = &o;
-        },
-        Inactive::Skip);
-    return found;
+void World::destroyRequested(SceneObject& object) {
+    endSequencesBelow(object);
 }
 
-SceneObject* World::findWithTag(std::string_view tag) const {
-    SceneObject* found = nullptr;
-    forEachObject(
-        [&](SceneObject& o) {
-            if (found == nullptr && o.tag() == tag && !o.isBeingDestroyed()) found = &o;
-        },
-        Inactive::Skip);
-    return found;
-}
-
-std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
-    std::vector<SceneObject*> found;
-    forEachObject(
-        [&](SceneObject& o) {
-            if (o.tag() == tag && !o.isBeingDestroyed()) found.push_back(&o);
-        },
-        Inactive::Skip);
-    return found;
+void World::objectFreed(SceneObject& object) {
+    for (const auto& c : object.components()) sequences_.stopOwnedBy(c.get());
+    tweens_.onObjectDestroyed(object);
+    forEachSystem([&object](System& s) { s.objectDestroyed(object); });
 }
 
 // ---- Frame loop --------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/SceneObject.h"
+#include "platform/core/SceneGraph.h"
 #include "platform/core/System.h"
 #include "platform/data/Random.h"
 #include "platform/sequence/Sequencer.h"
@@ -22,53 +22,14 @@ class RemoteSettings;
 class SceneManager;
 class Store;
 
-/// Everything a running game has: the scene graph, the frame loop with its clock, timed
+/// Everything a running game has: the scene graph (its base), the frame loop with its clock, timed
 /// sequences, tweens, random numbers, the data services, and the engine subsystems.
-class World {
+class World : public SceneGraph {
   public:
     explicit World(std::uint64_t seed = 1);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
-
-    // ---- Scene graph ----------------------------------------------------------------------
-    /// A new live object (its components' `created` run as they are added), at the scene root
-    /// or as the last child of `parent`.
-    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
-    /// An object outside the scene and not live: scene building assembles a hierarchy of these,
-    /// then hands it over with addRoot or SceneObject::adoptChild.
-    std::unique_ptr<SceneObject> newDetachedObject(std::string name);
-    /// Appends a built hierarchy to the scene roots; with `bringToLife` it goes live at once.
-    SceneObject& addRoot(std::unique_ptr<SceneObject> root, bool bringToLife = true);
-    /// Makes a built hierarchy live: `created` runs for the components of active objects, in
-    /// hierarchy order, after every object of it exists with its fields set.
-    void bringToLife(SceneObject& root);
-
-    /// Destroys an object and its children at the end of the frame. Its sequences end now and
-    /// its components get no further hooks but `destroyed`.
-    void destroy(SceneObject& object);
-    /// The object and its children survive scene loads (the object becomes a root if needed).
-    void keepAcrossLoads(SceneObject& object);
-    /// Destroys every root not kept across loads, now (hooks `destroyed` run), or at the end of
-    /// the frame when called from a component's hook. For scene loading.
-    void destroySceneObjects();
-
-    [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
-    /// First active object with this name, in hierarchy order; a name with "/" is a path from a root.
-    [[nodiscard]] SceneObject* find(std::string_view name) const;
-    [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
-    [[nodiscard]] std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
-    /// First component of type T anywhere in the scene, in hierarchy order.
-    template <class T>
-    [[nodiscard]] T* findComponent(Inactive inactive = Inactive::Skip) const {
-        for (const auto& root : roots_)
-            if (T* t = root->getComponentInChildren<T>(inactive)) return t;
-        return nullptr;
-    }
-    template <class F>
-    void forEachObject(F&& visit, Inactive inactive = Inactive::Include) const {
-        for (std::size_t i = 0; i < roots_.size(); ++i) roots_[i]->forEachInHierarchy(visit, inactive);
-    }
 
     // ---- Frame loop -----------------------------------------------------------------------
     /// Runs one frame of length `dt` in the order of doc/frame_order.md.
@@ -137,9 +98,13 @@ class World {
     }
 
   private:
-    friend class SceneObject;
+    void objectDeactivated(SceneObject& object) override;
+    void destroyRequested(SceneObject& object) override;
+    void objectFreed(SceneObject& object) override;
+    [[nodiscard]] bool hooksPending() const override { return !frameComponents_.empty(); }
+    /// Ends the sequences owned by the components of an object and its descendants.
+    void endSequencesBelow(SceneObject& object);
 
-    void objectDeactivated(SceneObject& object);
     /// Index loop: a system may appear on first use in the middle of a stage (the first button
     /// made by a trigger callback); it joins in from the next stage on.
     template <class F>
@@ -149,17 +114,10 @@ class World {
     }
     void collectComponents();
     [[nodiscard]] std::vector<Component*> activeComponents() const;
-    void runDestroys();
-    void freeObject(std::unique_ptr<SceneObject>& owner);
-    std::vector<std::unique_ptr<SceneObject>>& siblingsOf(const SceneObject& object);
-    std::uint64_t nextObjectId() { return nextObjectId_++; }
 
     FrameClock clock_;
     int targetFrameRate_ = 60;
     bool inFrame_ = false;
-    std::uint64_t nextObjectId_ = 1;
-    std::vector<std::unique_ptr<SceneObject>> roots_;
-    std::vector<SceneObject*> pendingDestroy_;
     /// This frame's components, gathered once; destruction is deferred, so the pointers hold.
     std::vector<Component*> frameComponents_;
 

@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/anim/AnimComponents.h"
 #include "platform/anim/Animator.h"
+#include "platform/fx/FxComponents.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/world/World.h"
 
@@ -25,7 +27,10 @@ struct StrikeListener : Component {
     }
 };
 
+/// The types the animation fixtures name: the engine's animation and effects, and a listener.
 inline void registerAnimTestComponents(ComponentRegistry& registry) {
+    registerAnimComponents(registry);
+    registerFxComponents(registry);
     registry.add<StrikeListener>("StrikeListener");
 }
 

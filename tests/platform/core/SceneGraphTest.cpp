@@ -1,7 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "TestComponents.h"
+#include "platform/core/SceneGraph.h"
+#include "platform/core/TestComponents.h"
 
 namespace ys {
 namespace {
@@ -18,7 +19,7 @@ void expectNear(const Vec3& actual, const Vec3& expected) {
 }
 
 TEST(Transform, WorldValuesFollowTheParentChain) {
-    World world;
+    SceneGraph world;
     SceneObject& parent = world.createObject("parent");
     SceneObject& child = world.createObject("child", &parent);
     parent.transform().setLocalPosition({10, 0, 0});
@@ -54,7 +55,7 @@ TEST(Transform, EulerRoundTrip) {
 }
 
 TEST(SceneGraph, ReparentKeepsWorldPlacementOrLocalValues) {
-    World world;
+    SceneGraph world;
     SceneObject& a = world.createObject("a");
     SceneObject& b = world.createObject("b");
     SceneObject& c = world.createObject("c");
@@ -76,7 +77,7 @@ TEST(SceneGraph, ReparentKeepsWorldPlacementOrLocalValues) {
 }
 
 TEST(SceneGraph, ActiveInHierarchyAndChildOrder) {
-    World world;
+    SceneGraph world;
     SceneObject& root = world.createObject("root");
     SceneObject& first = world.createObject("first", &root);
     SceneObject& second = world.createObject("second", &root);
@@ -93,7 +94,7 @@ TEST(SceneGraph, ActiveInHierarchyAndChildOrder) {
 }
 
 TEST(SceneGraph, FindByNameTagAndPathSeesActiveObjectsOnly) {
-    World world;
+    SceneGraph world;
     SceneObject& canvas = world.createObject("Canvas");
     SceneObject& label = world.createObject("Label", &canvas);
     SceneObject& hidden = world.createObject("Hidden", &canvas);
@@ -115,7 +116,7 @@ TEST(SceneGraph, FindByNameTagAndPathSeesActiveObjectsOnly) {
 }
 
 TEST(SceneGraph, ComponentLookUpsOnChildrenAndParents) {
-    World world;
+    SceneGraph world;
     SceneObject& root = world.createObject("root");
     SceneObject& off = world.createObject("off", &root);
     SceneObject& on = world.createObject("on", &root);
@@ -140,7 +141,7 @@ TEST(SceneGraph, ComponentLookUpsOnChildrenAndParents) {
 
 TEST(SceneGraph, KeptObjectsSurviveDestroySceneObjects) {
     std::vector<std::string> journal;  // outlives the world: `destroyed` hooks write to it
-    World world;
+    SceneGraph world;
     SceneObject& holder = world.createObject("holder");
     SceneObject& kept = world.createObject("kept", &holder);
     kept.addComponent<test::Recorder>(journal, "kept");
@@ -152,27 +153,6 @@ TEST(SceneGraph, KeptObjectsSurviveDestroySceneObjects) {
     EXPECT_THAT(journal, ::testing::ElementsAre("kept:created", "gone:created", "gone:destroyed"));
     ASSERT_EQ(world.roots().size(), 1u);
     EXPECT_EQ(world.roots()[0].get(), &kept);
-}
-
-}  // namespace
-}  // namespace ys
-
-namespace ys {
-namespace {
-
-TEST(SceneGraph, ClearingTheSceneFromAHookWaitsForTheEndOfTheFrame) {
-    std::vector<std::string> journal;
-    World world;
-    struct Clearer : Component {
-        void everyFrame() override { world().destroySceneObjects(); }
-    };
-    world.createObject("clearer").addComponent<Clearer>();
-    world.createObject("later").addComponent<test::Recorder>(journal, "later");
-    journal.clear();
-    world.runFrame();
-    EXPECT_THAT(journal, ::testing::ElementsAre("later:beforeFirstFrame", "later:destroyed"))
-        << "no hook runs on a freed component, and the scene is gone by the frame's end";
-    EXPECT_TRUE(world.roots().empty());
 }
 
 }  // namespace

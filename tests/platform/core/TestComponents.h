@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/core/SceneObject.h"
-#include "platform/world/World.h"
 
 namespace ys::test {
 

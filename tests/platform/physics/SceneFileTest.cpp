@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/ConeTwistJoint.h"
 #include "platform/physics/LayerMask.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneManager.h"
 
@@ -25,6 +26,7 @@ std::string fixtureAssets() {
 
 struct FixtureWorld : TestWorld {
     FixtureWorld() {
+        registerPhysicsComponents(world.registry());
         world.registry().add<Aimer>("Aimer");
         world.scenes().setAssetsRoot(fixtureAssets());
     }

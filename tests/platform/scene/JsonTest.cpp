@@ -207,7 +207,7 @@ TEST(SceneRegistry, NamesTypesAndIgnoresTheSameRegistrationTwice) {
     auto& unlisted = o.addComponent<Unlisted>();
 
     EXPECT_EQ(registry.nameOf(counter), "Counter");
-    EXPECT_EQ(unlisted.typeName(), "");
+    EXPECT_EQ(registry.nameOf(unlisted), "");
     EXPECT_EQ(registry.find("Door")->type, std::type_index(typeid(test::Door)));
     EXPECT_EQ(registry.find("Nope"), nullptr);
     EXPECT_EQ(registry.nameOf<test::Door>(), "Door");

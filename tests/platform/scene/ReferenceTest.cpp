@@ -48,7 +48,7 @@ TEST(SceneReferences, MethodsAreCallableByName) {
     EXPECT_EQ(fixture.world.registry().invoke(o, "press"), 1);
     EXPECT_EQ(fixture.world.registry().invoke(o, "nothing"), 0);
     EXPECT_EQ(counter.presses, 1);
-    EXPECT_EQ(counter.typeName(), "Counter");
+    EXPECT_EQ(fixture.world.registry().nameOf(counter), "Counter");
 }
 
 /// A scene of one object "A" with a Counter and a Door whose one field takes the value under

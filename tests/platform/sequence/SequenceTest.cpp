@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/world/Behaviour.h"
 #include "platform/world/World.h"
 
 namespace ys {
@@ -13,7 +14,7 @@ namespace {
 using ::testing::ElementsAre;
 
 /// Owns sequences written like the game's: member coroutines that note their steps.
-struct Stepper : Component {
+struct Stepper : Behaviour {
     std::vector<std::string> steps;
     std::vector<std::int64_t> frames;
 
@@ -202,7 +203,7 @@ TEST_F(Sequences, ASequenceStartedOnAnotherComponentBelongsToThatOwner) {
 
 TEST_F(Sequences, WaitUntilTestsItsConditionEachFrame) {
     bool open = false;
-    struct Waiter : Component {
+    struct Waiter : Behaviour {
         bool* open = nullptr;
         bool passed = false;
         Sequence run() {

@@ -1,7 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "TestComponents.h"
+#include "platform/core/TestComponents.h"
+#include "platform/world/World.h"
 
 namespace ys {
 namespace {
@@ -184,6 +185,21 @@ TEST(Systems, ASystemAddedDuringAStageJoinsLater) {
     EXPECT_EQ(early.added->steps, 1) << "added in the input stage, it steps in the same frame";
     world.runFrame();
     EXPECT_EQ(early.added->steps, 2);
+}
+
+TEST(SceneGraph, ClearingTheSceneFromAHookWaitsForTheEndOfTheFrame) {
+    std::vector<std::string> journal;
+    World world;
+    struct Clearer : Component {
+        void everyFrame() override { world().destroySceneObjects(); }
+    };
+    world.createObject("clearer").addComponent<Clearer>();
+    world.createObject("later").addComponent<test::Recorder>(journal, "later");
+    journal.clear();
+    world.runFrame();
+    EXPECT_THAT(journal, ::testing::ElementsAre("later:beforeFirstFrame", "later:destroyed"))
+        << "no hook runs on a freed component, and the scene is gone by the frame's end";
+    EXPECT_TRUE(world.roots().empty());
 }
 
 }  // namespace

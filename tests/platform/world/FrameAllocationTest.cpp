@@ -4,6 +4,7 @@
 
 #include "support/CountingNew.h"
 
+#include "platform/world/Behaviour.h"
 #include "platform/world/World.h"
 
 namespace ys {
@@ -11,7 +12,7 @@ namespace {
 
 /// Something like a game component: a looping sequence with waits, a tween restarted from its
 /// completion callback, and per-frame work on its transform.
-struct Busy : Component {
+struct Busy : Behaviour {
     int beats = 0;
     void beforeFirstFrame() override {
         startSequence(loop());
@@ -31,7 +32,7 @@ struct Busy : Component {
 };
 
 /// Restarts a short-lived sequence every frame, as a component reacting to frequent events does.
-struct Restarter : Component {
+struct Restarter : Behaviour {
     SequenceHandle run;
     void everyFrame() override { run = restartSequence(run, blink()); }
     Sequence blink() {

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/SceneObject.h"
+
+namespace ys {
+
+class World;
+
+/// The objects of a running game: the scene roots with their children, creation, deferred
+/// destruction, keeping across scene loads and look-ups. The World is one; it hears through
+/// the protected hooks when objects stop being active or go, so it can end what they own.
+class SceneGraph {
+  public:
+    /// `world` is what objects answer for SceneObject::world(); null for a graph of its own.
+    explicit SceneGraph(World* world = nullptr) : world_(world) {}
+    virtual ~SceneGraph();
+    SceneGraph(const SceneGraph&) = delete;
+    SceneGraph& operator=(const SceneGraph&) = delete;
+
+    [[nodiscard]] World* world() const { return world_; }
+
+    /// A new live object (its components' `created` run as they are added), at the scene root
+    /// or as the last child of `parent`.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    /// An object outside the scene and not live: scene building assembles a hierarchy of these,
+    /// then hands it over with addRoot or SceneObject::adoptChild.
+    std::unique_ptr<SceneObject> newDetachedObject(std::string name);
+    /// Appends a built hierarchy to the scene roots; with `bringToLife` it goes live at once.
+    SceneObject& addRoot(std::unique_ptr<SceneObject> root, bool bringToLife = true);
+    /// Makes a built hierarchy live: `created` runs for the components of active objects, in
+    /// hierarchy order, after every object of it exists with its fields set.
+    void bringToLife(SceneObject& root);
+
+    /// Destroys an object and its children at the end of the frame. Its sequences end now and
+    /// its components get no further hooks but `destroyed`.
+    void destroy(SceneObject& object);
+    /// The object and its children survive scene loads (the object becomes a root if needed).
+    void keepAcrossLoads(SceneObject& object);
+    /// Destroys every root not kept across loads, now (hooks `destroyed` run), or at the end of
+    /// the frame when called from a component's hook. For scene loading.
+    void destroySceneObjects();
+    /// Frees the objects whose destruction was asked for; `destroyed` hooks may ask for more.
+    void runDestroys();
+
+    [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+    /// First active object with this name, in hierarchy order; a name with "/" is a path from a root.
+    [[nodiscard]] SceneObject* find(std::string_view name) const;
+    [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
+    [[nodiscard]] std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    /// First component of type T anywhere in the scene, in hierarchy order.
+    template <class T>
+    [[nodiscard]] T* findComponent(Inactive inactive = Inactive::Skip) const {
+        for (const auto& root : roots_)
+            if (T* t = root->getComponentInChildren<T>(inactive)) return t;
+        return nullptr;
+    }
+    template <class F>
+    void forEachObject(F&& visit, Inactive inactive = Inactive::Include) const {
+        for (std::size_t i = 0; i < roots_.size(); ++i) roots_[i]->forEachInHierarchy(visit, inactive);
+    }
+
+  protected:
+    /// An object (and with it every descendant) stopped being active in the hierarchy.
+    virtual void objectDeactivated(SceneObject& /*object*/) {}
+    /// Destruction of an object (and its subtree) was asked for; it goes later.
+    virtual void destroyRequested(SceneObject& /*object*/) {}
+    /// An object is about to be freed, after every `destroyed` hook of its subtree ran.
+    virtual void objectFreed(SceneObject& /*object*/) {}
+    /// Component hooks of the current frame are still to run, so frees must wait for its end.
+    [[nodiscard]] virtual bool hooksPending() const { return false; }
+
+    /// Frees every object, kept or not: for the owner's destructor, while its hooks still work.
+    void destroyAll();
+
+  private:
+    friend class SceneObject;
+
+    void freeObject(std::unique_ptr<SceneObject>& owner);
+    std::vector<std::unique_ptr<SceneObject>>& siblingsOf(const SceneObject& object);
+    std::uint64_t nextObjectId() { return nextObjectId_++; }
+
+    World* world_;
+    std::uint64_t nextObjectId_ = 1;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::vector<SceneObject*> pendingDestroy_;
+};
+
+}  // namespace ys
