@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -152,17 +153,17 @@ TEST(Store, FloatsRoundTripBitExactThroughTheFile) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(store->getFloat(key)), std::bit_cast<std::uint32_t>(values[i]))
             << key << " = " << values[i];
         // The dump text must read back as the same float too, or `store set` of a dumped value drifts.
-        std::string error;
         const auto entries = store->all();
         const auto entry =
             std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.key == key; });
         ASSERT_NE(entry, entries.end());
-        if (!std::isinf(values[i])) {
-            ASSERT_TRUE(store->setFromText("copy", "float", entry->value, error))
-                << entry->value << ": " << error;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(store->getFloat("copy")),
-                      std::bit_cast<std::uint32_t>(values[i]));
-        }
+        float reread = 0.0f;
+        const char* end = entry->value.data() + entry->value.size();
+        const auto [ptr, ec] = std::from_chars(entry->value.data(), end, reread);
+        ASSERT_EQ(ec, std::errc()) << entry->value;
+        EXPECT_EQ(ptr, end) << entry->value;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(reread), std::bit_cast<std::uint32_t>(values[i]))
+            << entry->value;
     }
 }
 
@@ -175,50 +176,15 @@ TEST(Store, NanIsRefusedAndTheOldValueKept) {
     EXPECT_EQ(capture.countContaining("speed"), 1);
 }
 
-TEST(Store, SetFromTextStoresTypedValues) {
+TEST(Store, SetReportsWhyAValueWasNotWritten) {
     auto store = Store::openInMemory();
     std::string error;
-    ASSERT_TRUE(store->setFromText("a", "int", "-2147483648", error)) << error;
-    ASSERT_TRUE(store->setFromText("b", "int", "2147483647", error)) << error;
-    ASSERT_TRUE(store->setFromText("c", "float", "1.5e3", error)) << error;
-    ASSERT_TRUE(store->setFromText("d", "string", "12", error)) << error;
-    EXPECT_EQ(store->getInt("a"), std::numeric_limits<int>::min());
-    EXPECT_EQ(store->getInt("b"), std::numeric_limits<int>::max());
-    EXPECT_EQ(store->getFloat("c"), 1500.0f);
-    EXPECT_EQ(store->getString("d"), "12");
-    EXPECT_EQ(store->getInt("d", -1), -1);
-}
-
-TEST(Store, SetFromTextRejectsBadInputAndKeepsTheOldValue) {
-    struct Case {
-        const char* type;
-        const char* text;
-        const char* errorFragment;
-    };
-    const Case cases[] = {
-        {"int", "2147483648", "out of range"},
-        {"int", "-2147483649", "out of range"},
-        {"int", "12abc", "not a whole number"},
-        {"int", "1.5", "not a whole number"},
-        {"int", "", "not a whole number"},
-        {"int", " 3", "not a whole number"},
-        {"float", "fast", "not a number"},
-        {"float", "1.5x", "not a number"},
-        {"float", "1e40", "out of range"},
-        {"float", "nan", "not a finite number"},
-        {"float", "inf", "not a finite number"},
-        {"bool", "true", "unknown type"},
-        {"", "1", "unknown type"},
-    };
-    auto store = Store::openInMemory();
-    store->setString("key", "before");
-    for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(store->setFromText("key", c.type, c.text, error)) << c.type << " " << c.text;
-        EXPECT_NE(error.find(c.errorFragment), std::string::npos)
-            << c.type << " '" << c.text << "': " << error;
-        EXPECT_EQ(store->getString("key"), "before");
-    }
+    ASSERT_TRUE(store->set("speed", 3.0f, error)) << error;
+    log::Capture capture;
+    EXPECT_FALSE(store->set("speed", std::numeric_limits<float>::quiet_NaN(), error));
+    EXPECT_NE(error.find("NaN"), std::string::npos) << error;
+    EXPECT_EQ(capture.countContaining("speed"), 1);
+    EXPECT_EQ(store->getFloat("speed"), 3.0f);
 }
 
 struct DamagedCase {
