@@ -120,6 +120,42 @@ TEST(Store, ReadingAsAnotherTypeGivesTheAbsentValue) {
     EXPECT_EQ(store->getFloat("string"), 0.0f);
 }
 
+TEST(Store, FloatsWrittenByAnotherToolReadBackWhateverTheirStorageClass) {
+    // sqlite3 and other editors store a literal 2 as an INTEGER, not as a REAL.
+    struct Case {
+        const char* key;
+        const char* literal;
+        float value;
+        const char* dumped;
+    };
+    const Case cases[] = {
+        {"LootMultiplier", "2", 2.0f, "2"}, {"Negative", "-3", -3.0f, "-3"}, {"Zero", "0", 0.0f, "0"},
+        {"WholeReal", "2.0", 2.0f, "2"},    {"Half", "2.5", 2.5f, "2.5"},
+    };
+    TempDir dir;
+    const auto file = dir / "store.db";
+    Store::open(file)->setInt("Coin", 1);  // a real store file, then edited from outside
+    {
+        std::string sql;
+        for (const Case& c : cases)
+            sql += std::string("INSERT INTO store VALUES ('") + c.key + "', 'float', " + c.literal + ");";
+        makeDatabase(file, sql.c_str());
+    }
+    log::Capture capture;
+    auto store = Store::open(file);
+    const auto entries = store->all();
+    for (const Case& c : cases) {
+        EXPECT_EQ(store->getFloat(c.key), c.value) << c.key << " = " << c.literal;
+        EXPECT_EQ(store->getInt(c.key, -7), -7) << c.key << " is a float, not an int";
+        const auto entry =
+            std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.key == c.key; });
+        ASSERT_NE(entry, entries.end()) << c.key;
+        EXPECT_EQ(*entry, (Store::Entry{c.key, "float", c.dumped}));
+    }
+    EXPECT_EQ(store->getFloat("Missing"), 0.0f);
+    EXPECT_TRUE(capture.lines().empty()) << joined(capture.lines());
+}
+
 TEST(Store, WritingAnotherTypeReplacesTheValue) {
     auto store = Store::openInMemory();
     store->setInt("key", 5);
@@ -261,6 +297,34 @@ TEST_P(StoreDamage, DamagedFileIsMovedAsideWithOneLineAndAFreshStoreWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Files, StoreDamage, ::testing::ValuesIn(kDamagedCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(Store, ASaveFromANewerBuildIsMovedAsideNamingItsVersion) {
+    // The tables are the real ones, so only the version tells this build it cannot read the file.
+    TempDir dir;
+    const auto file = dir / "store.db";
+    Store::open(file)->setInt("Coin", 900);
+    const int newer = StoreDatabase::kSchemaVersion + 1;
+    makeDatabase(file, ("PRAGMA user_version = " + std::to_string(newer) + ";").c_str());
+    const std::string original = readFile(file);
+
+    log::Capture capture;
+    auto store = Store::open(file);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(store->getInt("Coin", -1), -1) << "the newer save was read as if it were this build's";
+    const auto copies = damagedCopies(file);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readFile(copies[0]), original) << "the newer save must be kept untouched";
+    const auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u) << joined(lines);
+    const std::string version = "schema version " + std::to_string(newer) + ", expected " +
+                                std::to_string(StoreDatabase::kSchemaVersion);
+    EXPECT_NE(lines[0].find(version), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"" + copies[0].string() + "\""), std::string::npos) << lines[0];
+
+    store->setInt("Coin", 5);
+    store.reset();
+    EXPECT_EQ(Store::open(file)->getInt("Coin"), 5) << "the fresh store is this build's again";
+}
 
 TEST(Store, EachDamagedFileGetsItsOwnCopy) {
     TempDir dir;
