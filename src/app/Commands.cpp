@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iomanip>
 
+#include "app/StoreValueText.h"
 #include "platform/core/Log.h"
 #include "platform/data/BuildSettings.h"
 #include "platform/data/EventOutbox.h"
@@ -137,7 +138,7 @@ int runStoreSet(const CommonOptions& common, const std::string& key, const std::
         err << "yearshot: the store in " << dataDirectory(common) << " cannot be opened; nothing written\n";
         return 1;
     }
-    if (!store->setFromText(key, type, value, error)) {
+    if (!setFromText(*store, key, type, value, error)) {
         err << "yearshot: " << error << '\n';
         return 1;
     }

@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Cli.h"
+#include "app/StoreValueText.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/data/Store.h"
 #include "support/TempDir.h"
@@ -91,6 +95,85 @@ TEST(Cli, StoreSetGetAndDump) {
     EXPECT_FALSE(bad.err.empty());
     EXPECT_EQ(yearshot({"--data-dir", data, "store", "get", "Coin"}).out, "250\n")
         << "a refused write changes nothing";
+}
+
+TEST(StoreValueText, StoresTypedValues) {
+    auto store = Store::openInMemory();
+    std::string error;
+    ASSERT_TRUE(app::setFromText(*store, "a", "int", "-2147483648", error)) << error;
+    ASSERT_TRUE(app::setFromText(*store, "b", "int", "2147483647", error)) << error;
+    ASSERT_TRUE(app::setFromText(*store, "c", "float", "1.5e3", error)) << error;
+    ASSERT_TRUE(app::setFromText(*store, "d", "string", "12", error)) << error;
+    EXPECT_EQ(store->getInt("a"), std::numeric_limits<int>::min());
+    EXPECT_EQ(store->getInt("b"), std::numeric_limits<int>::max());
+    EXPECT_EQ(store->getFloat("c"), 1500.0f);
+    EXPECT_EQ(store->getString("d"), "12");
+    EXPECT_EQ(store->getInt("d", -1), -1);
+}
+
+TEST(StoreValueText, RejectsBadInputAndKeepsTheOldValue) {
+    struct Case {
+        const char* type;
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"int", "2147483648", "\"2147483648\" is out of range for an int (-2147483648 to 2147483647)"},
+        {"int", "-2147483649", "\"-2147483649\" is out of range for an int (-2147483648 to 2147483647)"},
+        {"int", "12abc", "\"12abc\" is not a whole number"},
+        {"int", "1.5", "\"1.5\" is not a whole number"},
+        {"int", "", "\"\" is not a whole number"},
+        {"int", " 3", "\" 3\" is not a whole number"},
+        {"float", "fast", "\"fast\" is not a number"},
+        {"float", "1.5x", "\"1.5x\" is not a number"},
+        {"float", "", "\"\" is not a number"},
+        {"float", "1e40", "\"1e40\" is out of range for a 32-bit float"},
+        {"float", "nan", "\"nan\" is not a finite number"},
+        {"float", "inf", "\"inf\" is not a finite number"},
+        {"bool", "true", "unknown type \"bool\" (expected int, float or string)"},
+        {"", "1", "unknown type \"\" (expected int, float or string)"},
+    };
+    auto store = Store::openInMemory();
+    store->setString("key", "before");
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(app::setFromText(*store, "key", c.type, c.text, error)) << c.type << " " << c.text;
+        EXPECT_EQ(error, c.error) << c.type << " '" << c.text << "'";
+        EXPECT_EQ(store->getString("key"), "before");
+    }
+}
+
+TEST(StoreValueText, ADumpedFloatIsSetBackBitExact) {
+    const float values[] = {
+        1.1f + 0.1f,
+        0.1f,
+        -0.0f,
+        16777217.0f,
+        std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::lowest(),
+        std::numeric_limits<float>::denorm_min(),
+        std::numeric_limits<float>::min(),
+    };
+    auto store = Store::openInMemory();
+    for (const float value : values) {
+        store->setFloat("value", value);
+        std::string dumped;
+        for (const Store::Entry& e : store->all())
+            if (e.key == "value") dumped = e.value;
+        std::string error;
+        ASSERT_TRUE(app::setFromText(*store, "copy", "float", dumped, error)) << dumped << ": " << error;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(store->getFloat("copy")), std::bit_cast<std::uint32_t>(value))
+            << dumped;
+    }
+}
+
+TEST(Cli, StoreSetPrintsWhyAValueIsRefused) {
+    test::TempDir dir;
+    const std::string data = dir.path().string();
+    const Result r = yearshot({"--data-dir", data, "store", "set", "LootMultiplier", "float", "1e40"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "yearshot: \"1e40\" is out of range for a 32-bit float\n");
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(Cli, EventsListsTheOutboxOldestFirst) {

@@ -31,9 +31,10 @@ std::string columnText(sqlite3_stmt* statement, int column) {
 
 EventOutbox::EventOutbox(Store& store, Clock clock)
     : clock_(clock ? std::move(clock) : Clock(&EventOutbox::utcNow)),
-      insert_(store.prepare("INSERT INTO outbox (time, service, name, params) VALUES (?1, ?2, ?3, ?4)")),
-      selectAll_(store.prepare(std::string(kColumns) + "ORDER BY id")),
-      selectService_(store.prepare(std::string(kColumns) + "WHERE service = ?1 ORDER BY id")) {}
+      insert_(store.database().prepare(
+          "INSERT INTO outbox (time, service, name, params) VALUES (?1, ?2, ?3, ?4)")),
+      selectAll_(store.database().prepare(std::string(kColumns) + "ORDER BY id")),
+      selectService_(store.database().prepare(std::string(kColumns) + "WHERE service = ?1 ORDER BY id")) {}
 
 std::string EventOutbox::utcNow() {
     using namespace std::chrono;

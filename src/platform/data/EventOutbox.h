@@ -58,9 +58,9 @@ class EventOutbox {
     Clock clock_;
     /// Guards the statements, which may be used by the main thread and a vendor thread at once.
     mutable std::mutex mutex_;
-    Store::Statement insert_;
-    Store::Statement selectAll_;
-    Store::Statement selectService_;
+    StoreDatabase::Statement insert_;
+    StoreDatabase::Statement selectAll_;
+    StoreDatabase::Statement selectService_;
 };
 
 }  // namespace ys

@@ -8,8 +8,7 @@
 #include <variant>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/data/StoreDatabase.h"
 
 namespace ys {
 
@@ -20,6 +19,7 @@ namespace ys {
 /// in game engines, so a renamed or retyped setting degrades to its default instead of failing.
 /// Every write is committed at once, so nothing is lost when the game is killed.
 ///
+/// The file itself (opening, damage recovery, schema) is the StoreDatabase's job.
 /// The store never throws and never crashes on a bad file: see `open`.
 /// Its methods may be called from any thread.
 class Store {
@@ -36,20 +36,13 @@ class Store {
         bool operator==(const Entry&) const = default;
     };
 
-    /// Finalises a prepared statement.
-    struct StatementDeleter {
-        void operator()(sqlite3_stmt* statement) const;
-    };
-    /// A prepared statement owned by its user; it must not outlive the store that prepared it.
-    using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+    /// One typed value, as `set` takes it: the alternatives are the three types a key can hold.
+    using Value = std::variant<int, float, std::string_view>;
 
     /// Opens the store kept in `file`, creating the file and its parent directories if needed.
-    ///
-    /// A file that is not a usable store (not a database, corrupt, or a database with another
-    /// schema) is renamed aside to `<file>.damaged-<YYYYmmdd-HHMMSS>` (UTC, with `-2`, `-3`...
-    /// when that name is taken) and an empty store is opened in its place; one log line names
-    /// both paths. If the file cannot be opened at all (no permission, locked, a directory),
-    /// the store lives in memory only and a log line says so. Never returns null.
+    /// A damaged file is moved aside and an empty store opened in its place; a file that cannot
+    /// be opened at all leaves the store in memory only. StoreDatabase::open tells how. Never
+    /// returns null.
     [[nodiscard]] static std::unique_ptr<Store> open(const std::filesystem::path& file);
 
     /// An empty store that lives in memory only.
@@ -81,39 +74,27 @@ class Store {
     /// Every entry, ordered by key (for `yearshot store dump`).
     [[nodiscard]] std::vector<Entry> all() const;
 
-    /// Stores `valueText` parsed as `type` ("int", "float" or "string") at `key`, as
-    /// `yearshot store set KEY TYPE VALUE` does. On a bad type, a malformed or out-of-range
-    /// number, or a failed write, stores nothing, sets `error` to a sentence for the user and
-    /// returns false.
-    bool setFromText(std::string_view key, std::string_view type, std::string_view valueText,
-                     std::string& error);
-
-    /// The database connection, shared by other tables of the same file (the event outbox).
-    /// The connection is opened in serialised mode, so it may be used from several threads.
-    [[nodiscard]] sqlite3* handle() const { return db_; }
+    /// Stores `value` at `key`, replacing whatever it held, for callers that must know whether
+    /// it was written (`yearshot store set`). On failure (NaN, or the database refused the write)
+    /// logs, sets `error` to the reason and returns false.
+    bool set(std::string_view key, Value value, std::string& error);
 
     /// False when the values live in memory only (openInMemory, or a file that could not be
     /// opened at all): what is written then is gone when the store closes.
-    [[nodiscard]] bool persistent() const { return name_ != ":memory:"; }
+    [[nodiscard]] bool persistent() const { return database_->persistent(); }
 
-    /// Prepares `sql` on this store's connection; null (with a log line) if it does not compile.
-    [[nodiscard]] Statement prepare(std::string_view sql) const;
+    /// The database the values live in, shared by other tables of the same file (the event outbox).
+    [[nodiscard]] StoreDatabase& database() const { return *database_; }
 
   private:
-    using Value = std::variant<int, float, std::string_view>;
+    explicit Store(std::unique_ptr<StoreDatabase> database);
 
-    Store(sqlite3* db, std::string name);
-    /// Replaces the value at `key`; on failure logs and returns false with the reason.
-    bool write(std::string_view key, Value value, std::string& error);
-
-    sqlite3* db_;
-    /// The file name, or ":memory:", for log lines.
-    std::string name_;
+    std::unique_ptr<StoreDatabase> database_;
     /// Guards the cached statements, which cannot be stepped by two threads at once.
     mutable std::mutex mutex_;
-    Statement select_;
-    Statement upsert_;
-    Statement selectAll_;
+    StoreDatabase::Statement select_;
+    StoreDatabase::Statement upsert_;
+    StoreDatabase::Statement selectAll_;
 };
 
 }  // namespace ys

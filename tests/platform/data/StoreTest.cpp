@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -119,6 +120,42 @@ TEST(Store, ReadingAsAnotherTypeGivesTheAbsentValue) {
     EXPECT_EQ(store->getFloat("string"), 0.0f);
 }
 
+TEST(Store, FloatsWrittenByAnotherToolReadBackWhateverTheirStorageClass) {
+    // sqlite3 and other editors store a literal 2 as an INTEGER, not as a REAL.
+    struct Case {
+        const char* key;
+        const char* literal;
+        float value;
+        const char* dumped;
+    };
+    const Case cases[] = {
+        {"LootMultiplier", "2", 2.0f, "2"}, {"Negative", "-3", -3.0f, "-3"}, {"Zero", "0", 0.0f, "0"},
+        {"WholeReal", "2.0", 2.0f, "2"},    {"Half", "2.5", 2.5f, "2.5"},
+    };
+    TempDir dir;
+    const auto file = dir / "store.db";
+    Store::open(file)->setInt("Coin", 1);  // a real store file, then edited from outside
+    {
+        std::string sql;
+        for (const Case& c : cases)
+            sql += std::string("INSERT INTO store VALUES ('") + c.key + "', 'float', " + c.literal + ");";
+        makeDatabase(file, sql.c_str());
+    }
+    log::Capture capture;
+    auto store = Store::open(file);
+    const auto entries = store->all();
+    for (const Case& c : cases) {
+        EXPECT_EQ(store->getFloat(c.key), c.value) << c.key << " = " << c.literal;
+        EXPECT_EQ(store->getInt(c.key, -7), -7) << c.key << " is a float, not an int";
+        const auto entry =
+            std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.key == c.key; });
+        ASSERT_NE(entry, entries.end()) << c.key;
+        EXPECT_EQ(*entry, (Store::Entry{c.key, "float", c.dumped}));
+    }
+    EXPECT_EQ(store->getFloat("Missing"), 0.0f);
+    EXPECT_TRUE(capture.lines().empty()) << joined(capture.lines());
+}
+
 TEST(Store, WritingAnotherTypeReplacesTheValue) {
     auto store = Store::openInMemory();
     store->setInt("key", 5);
@@ -152,17 +189,17 @@ TEST(Store, FloatsRoundTripBitExactThroughTheFile) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(store->getFloat(key)), std::bit_cast<std::uint32_t>(values[i]))
             << key << " = " << values[i];
         // The dump text must read back as the same float too, or `store set` of a dumped value drifts.
-        std::string error;
         const auto entries = store->all();
         const auto entry =
             std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.key == key; });
         ASSERT_NE(entry, entries.end());
-        if (!std::isinf(values[i])) {
-            ASSERT_TRUE(store->setFromText("copy", "float", entry->value, error))
-                << entry->value << ": " << error;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(store->getFloat("copy")),
-                      std::bit_cast<std::uint32_t>(values[i]));
-        }
+        float reread = 0.0f;
+        const char* end = entry->value.data() + entry->value.size();
+        const auto [ptr, ec] = std::from_chars(entry->value.data(), end, reread);
+        ASSERT_EQ(ec, std::errc()) << entry->value;
+        EXPECT_EQ(ptr, end) << entry->value;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(reread), std::bit_cast<std::uint32_t>(values[i]))
+            << entry->value;
     }
 }
 
@@ -175,50 +212,15 @@ TEST(Store, NanIsRefusedAndTheOldValueKept) {
     EXPECT_EQ(capture.countContaining("speed"), 1);
 }
 
-TEST(Store, SetFromTextStoresTypedValues) {
+TEST(Store, SetReportsWhyAValueWasNotWritten) {
     auto store = Store::openInMemory();
     std::string error;
-    ASSERT_TRUE(store->setFromText("a", "int", "-2147483648", error)) << error;
-    ASSERT_TRUE(store->setFromText("b", "int", "2147483647", error)) << error;
-    ASSERT_TRUE(store->setFromText("c", "float", "1.5e3", error)) << error;
-    ASSERT_TRUE(store->setFromText("d", "string", "12", error)) << error;
-    EXPECT_EQ(store->getInt("a"), std::numeric_limits<int>::min());
-    EXPECT_EQ(store->getInt("b"), std::numeric_limits<int>::max());
-    EXPECT_EQ(store->getFloat("c"), 1500.0f);
-    EXPECT_EQ(store->getString("d"), "12");
-    EXPECT_EQ(store->getInt("d", -1), -1);
-}
-
-TEST(Store, SetFromTextRejectsBadInputAndKeepsTheOldValue) {
-    struct Case {
-        const char* type;
-        const char* text;
-        const char* errorFragment;
-    };
-    const Case cases[] = {
-        {"int", "2147483648", "out of range"},
-        {"int", "-2147483649", "out of range"},
-        {"int", "12abc", "not a whole number"},
-        {"int", "1.5", "not a whole number"},
-        {"int", "", "not a whole number"},
-        {"int", " 3", "not a whole number"},
-        {"float", "fast", "not a number"},
-        {"float", "1.5x", "not a number"},
-        {"float", "1e40", "out of range"},
-        {"float", "nan", "not a finite number"},
-        {"float", "inf", "not a finite number"},
-        {"bool", "true", "unknown type"},
-        {"", "1", "unknown type"},
-    };
-    auto store = Store::openInMemory();
-    store->setString("key", "before");
-    for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(store->setFromText("key", c.type, c.text, error)) << c.type << " " << c.text;
-        EXPECT_NE(error.find(c.errorFragment), std::string::npos)
-            << c.type << " '" << c.text << "': " << error;
-        EXPECT_EQ(store->getString("key"), "before");
-    }
+    ASSERT_TRUE(store->set("speed", 3.0f, error)) << error;
+    log::Capture capture;
+    EXPECT_FALSE(store->set("speed", std::numeric_limits<float>::quiet_NaN(), error));
+    EXPECT_NE(error.find("NaN"), std::string::npos) << error;
+    EXPECT_EQ(capture.countContaining("speed"), 1);
+    EXPECT_EQ(store->getFloat("speed"), 3.0f);
 }
 
 struct DamagedCase {
@@ -295,6 +297,34 @@ TEST_P(StoreDamage, DamagedFileIsMovedAsideWithOneLineAndAFreshStoreWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Files, StoreDamage, ::testing::ValuesIn(kDamagedCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(Store, ASaveFromANewerBuildIsMovedAsideNamingItsVersion) {
+    // The tables are the real ones, so only the version tells this build it cannot read the file.
+    TempDir dir;
+    const auto file = dir / "store.db";
+    Store::open(file)->setInt("Coin", 900);
+    const int newer = StoreDatabase::kSchemaVersion + 1;
+    makeDatabase(file, ("PRAGMA user_version = " + std::to_string(newer) + ";").c_str());
+    const std::string original = readFile(file);
+
+    log::Capture capture;
+    auto store = Store::open(file);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(store->getInt("Coin", -1), -1) << "the newer save was read as if it were this build's";
+    const auto copies = damagedCopies(file);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readFile(copies[0]), original) << "the newer save must be kept untouched";
+    const auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u) << joined(lines);
+    const std::string version = "schema version " + std::to_string(newer) + ", expected " +
+                                std::to_string(StoreDatabase::kSchemaVersion);
+    EXPECT_NE(lines[0].find(version), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"" + copies[0].string() + "\""), std::string::npos) << lines[0];
+
+    store->setInt("Coin", 5);
+    store.reset();
+    EXPECT_EQ(Store::open(file)->getInt("Coin"), 5) << "the fresh store is this build's again";
+}
 
 TEST(Store, EachDamagedFileGetsItsOwnCopy) {
     TempDir dir;
