@@ -6,7 +6,7 @@
 
 #include "app/StoreValueText.h"
 #include "platform/core/Log.h"
-#include "platform/data/BuildSettings.h"
+#include "platform/services/BuildSettings.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"

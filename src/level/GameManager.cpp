@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
-#include "platform/data/BuildSettings.h"
+#include "platform/services/BuildSettings.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
 #include "platform/input/InputSystem.h"

@@ -4,21 +4,13 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/core/EnumNames.h"
+
 namespace ys {
 
 class Component;
 class Template;
 struct MethodEntry;
-
-/// Names for the values of a game enum, so scene files can write `"doorType": "Divide"`.
-/// A game enum specialises it next to its declaration:
-///
-///     template <> struct ys::EnumNames<DoorType> {
-///         static constexpr std::pair<DoorType, std::string_view> names[] = {
-///             {DoorType::Multiply, "Multiply"}, {DoorType::Divide, "Divide"}, ...};
-///     };
-template <class E>
-struct EnumNames;
 
 /// A field naming an object template (assets/templates/<name>.json); null when the scene
 /// leaves it empty.

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/scene/References.h"
+#include "platform/core/EnumNames.h"
 #include "platform/tween/Easing.h"
 
 /// Lets scene files name an easing: `"easing": "InOutSine"`.

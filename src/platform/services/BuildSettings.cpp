@@ -1,4 +1,4 @@
-#include "platform/data/BuildSettings.h"
+#include "platform/services/BuildSettings.h"
 
 #include <fstream>
 #include <sstream>
