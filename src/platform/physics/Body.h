@@ -73,6 +73,8 @@ class Body : public Component {
 
   private:
     friend class PhysicsSystem;
+    friend class PhysicsSync;
+    friend class JointSet;
 
     void applyMotion();
 

@@ -57,6 +57,8 @@ class Collider : public Component {
 
   private:
     friend class PhysicsSystem;
+    friend class PhysicsSync;
+    friend class TriggerPairs;
 
     bool isTrigger_ = false;
 

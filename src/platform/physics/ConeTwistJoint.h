@@ -43,6 +43,7 @@ class ConeTwistJoint : public Component {
 
   private:
     friend class PhysicsSystem;
+    friend class JointSet;
 
     PhysicsSystem* system_ = nullptr;
     std::unique_ptr<btConeTwistConstraint> constraint_;

@@ -9,6 +9,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/core/Math.h"
+#include "platform/physics/LayerMask.h"
 
 namespace ys {
 
@@ -28,6 +29,10 @@ inline btQuaternion toBullet(const Quat& q) {
 inline Quat fromBullet(const btQuaternion& q) {
     return {q.w(), q.x(), q.y(), q.z()};
 }
+/// A layer as Bullet's collision filter group.
+inline int layerBit(int layer) {
+    return static_cast<int>(LayerMask::of(layer).bits);
+}
 
 /// One object's local transform as last seen, to notice cheaply that code moved something.
 struct ChainLink {
@@ -41,6 +46,29 @@ struct ChainLink {
 /// kinematic, so code may move it like a door or the rig). Its shape is a compound with one
 /// child per collider in the world.
 struct PhysicsActor {
+    /// Which of its members' colliders an actor's compound takes.
+    enum class Part {
+        All,
+        /// A body's solid colliders; its triggers ride in the proxy.
+        Solids,
+        /// The triggers of the owner's body, in the proxy.
+        Triggers,
+    };
+
+    /// The actor a Bullet object stands for, or null for one that is not ours.
+    [[nodiscard]] static PhysicsActor* of(const btCollisionObject* object) {
+        return object != nullptr ? static_cast<PhysicsActor*>(object->getUserPointer()) : nullptr;
+    }
+    /// The collider of compound child `index`; a shape that went in as itself has only child 0,
+    /// whatever index Bullet reports.
+    [[nodiscard]] Collider* childAt(int index) const {
+        if (index >= 0 && static_cast<std::size_t>(index) < children.size())
+            return children[static_cast<std::size_t>(index)];
+        return children.size() == 1 ? children.front() : nullptr;
+    }
+    /// A body's own trigger proxy, and a body with the bodies below it, never meet.
+    [[nodiscard]] bool ignores(const PhysicsActor& other) const;
+
     Body* body = nullptr;
     Collider* lone = nullptr;
     /// Whose transform the actor follows and moves.
@@ -49,8 +77,7 @@ struct PhysicsActor {
     /// keeps its triggers in a second, kinematic actor riding along with it.
     PhysicsActor* owner = nullptr;
     PhysicsActor* proxy = nullptr;
-    /// Which members the compound takes: 0 all, 1 the solid ones, 2 the triggers.
-    int part = 0;
+    Part part = Part::All;
     /// Colliders that belong to the actor, in the world or not.
     std::vector<Collider*> members;
 

@@ -11,17 +11,17 @@
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/LayerTable.h"
 
-class btCollisionObject;
-class btCollisionShape;
-class btDiscreteDynamicsWorld;
-
 namespace ys {
 
 class Body;
 class Collider;
 class ConeTwistJoint;
-struct PhysicsActor;
+class JointSet;
+class PhysicsSync;
+class SweptTests;
+class TriggerPairs;
 struct BulletWorld;
+struct PhysicsActor;
 
 /// What a ray met first.
 struct RayHit {
@@ -82,7 +82,7 @@ class PhysicsSystem : public System {
     void setGravity(const Vec3& gravity);
 
     /// Trigger enters delivered so far; for benchmarks and diagnostics.
-    [[nodiscard]] std::int64_t entersDelivered() const { return entersDelivered_; }
+    [[nodiscard]] std::int64_t entersDelivered() const;
     /// Bodies and fixed colliders in the Bullet world now.
     [[nodiscard]] int objectsInWorld() const;
 
@@ -97,55 +97,10 @@ class PhysicsSystem : public System {
   private:
     friend class Body;
 
-    /// Two colliders overlapping, the one with the smaller id first.
-    struct Pair {
-        std::uint64_t key;
-        Collider* a;
-        Collider* b;
-        friend bool operator<(const Pair& x, const Pair& y) { return x.key < y.key; }
-        friend bool operator==(const Pair& x, const Pair& y) { return x.key == y.key; }
-    };
-    class OverlapFilter;
-    class SweepCallback;
-    class RayCallback;
-
     void loadLayerTable();
     void fixedStep();
     void compact();
-    void syncColliders();
-    void syncActors();
-    void syncJoints();
-    void writeBack();
-    void collectOverlaps();
-    void sweep(PhysicsActor& actor);
-    void dispatchEnters();
-    void deliver(std::size_t enter, SceneObject& object, Collider& other);
-
-    PhysicsActor& newActor();
     void applyMotion(PhysicsActor& actor) const;
-    void attach(Collider& collider, Body* body);
-    void rebuild(PhysicsActor& actor, const Mat4& world);
-    [[nodiscard]] bool shapesFit(const PhysicsActor& actor) const;
-    void rebuildShapes(PhysicsActor& actor);
-    void settle(PhysicsActor& actor);
-    void rebuildProxy(PhysicsActor& owner);
-    void followOwner(PhysicsActor& proxy);
-    void move(PhysicsActor& actor, const Mat4& world);
-    [[nodiscard]] bool childrenChanged(const PhysicsActor& actor, bool moved) const;
-    void applyPending(PhysicsActor& actor);
-    void removeJoint(ConeTwistJoint& joint);
-    void buildJoint(ConeTwistJoint& joint, Body& own, Body* other);
-    void removeFromWorld(PhysicsActor& actor);
-    void detachJoints(const PhysicsActor& actor);
-    void releaseActor(PhysicsActor* actor);
-    void endOverlaps(const Collider& collider);
-    void addPair(Collider& a, Collider& b);
-    [[nodiscard]] bool wantsCollider(const Collider& collider) const;
-    [[nodiscard]] bool chainChanged(const Collider& collider) const;
-    [[nodiscard]] Body* findBody(const Collider& collider) const;
-    [[nodiscard]] static PhysicsActor* actorOf(const btCollisionObject* object);
-    [[nodiscard]] static Collider* childCollider(const PhysicsActor& actor, int index);
-    [[nodiscard]] bool ignores(const PhysicsActor& a, const PhysicsActor& b) const;
 
     World* world_;
     std::unique_ptr<BulletWorld> bullet_;
@@ -156,24 +111,13 @@ class PhysicsSystem : public System {
 
     Ticks carried_ = 0;
     std::int64_t steps_ = 0;
-    std::int64_t entersDelivered_ = 0;
-    std::uint32_t nextColliderId_ = 1;
-    std::uint32_t nextActorOrder_ = 1;
-    bool topologyChanged_ = true;
-    bool orderChanged_ = true;
     bool compactPending_ = false;
-    bool dispatching_ = false;
 
-    std::vector<Collider*> colliders_;
-    std::vector<Body*> bodies_;
-    std::vector<ConeTwistJoint*> joints_;
-    std::vector<std::unique_ptr<PhysicsActor>> actors_;
-    /// In-world actors whose poses come from the simulation, parents before children.
-    std::vector<PhysicsActor*> dynamicOrder_;
-
-    std::vector<Pair> previous_;
-    std::vector<Pair> current_;
-    std::vector<Pair> enters_;
+    // The jobs of a step; the later ones lean on the earlier ones.
+    std::unique_ptr<TriggerPairs> pairs_;
+    std::unique_ptr<SweptTests> sweeps_;
+    std::unique_ptr<JointSet> joints_;
+    std::unique_ptr<PhysicsSync> sync_;
 };
 
 }  // namespace ys
