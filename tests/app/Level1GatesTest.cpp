@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/ScriptedRun.h"
 #include "support/Level1Run.h"
+#include "support/TempDir.h"
 
 namespace ys::app {
 namespace {
@@ -56,6 +60,29 @@ TEST(Level1Gates, TheLeftLaneFollowsTheGateArithmetic) {
     // weapon door (no change), ÷2.
     EXPECT_EQ(run.values(kPower), (std::vector<Json>{5, 10, 5, 15, -5, 1, 251, 83, 183, 91}));
     EXPECT_NE(run.err.find("a weapon door"), std::string::npos) << "the weapon door was passed";
+}
+
+TEST(Level1Gates, TheLeftLaneRunPrintsTheLinesItAlwaysPrinted) {
+    // Kept from a run before the engine was reorganised: power, model, every step of the rig's
+    // motion, the stored level and the log, byte for byte. A change here is a change players see.
+    ys::test::TempDir dir;
+    const auto input = dir / "script.jsonl";
+    ys::test::writeFile(input, readFixture("cli/level1_left_gates.jsonl"));
+    RunOptions options;
+    options.scene = "Level1";
+    options.input = input.string();
+    options.watch = {kPower, kGun, "Player:transform.position", "store:Level", "log"};
+    options.until = 26.0;
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(runScripted(CommonOptions{}, options, out, err), 0) << err.str();
+    const std::string golden = readFixture("cli/level1_left_gates.golden.jsonl");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_TRUE(out.str() == golden)
+        << "the first difference is at byte "
+        << std::distance(
+               golden.begin(),
+               std::mismatch(golden.begin(), golden.end(), out.str().begin(), out.str().end()).first);
 }
 
 TEST(Level1Gates, EveryGoodGateReachesTheTopGunEveryBadOneKeepsThePowerAtOne) {
