@@ -11,7 +11,6 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/RenderedMeshPoints.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/services/Device.h"
 #include "platform/ui/UiSystem.h"
 
@@ -41,7 +40,7 @@ AppContext::AppContext(const CommonOptions& options, Reproducible reproducible) 
     world = std::make_unique<World>(seed);
     registerAllComponents(registry);
     world->setRegistry(registry);
-    if (!options.assets.empty()) world->scenes().setAssetsRoot(options.assets);
+    if (!options.assets.empty()) world->assets().setRoot(options.assets);
 
     const std::filesystem::path data = dataDirectory(options);
     if (fromClock || !options.dataDir.empty()) world->setStore(Store::open(data / "store.db"));

@@ -5,6 +5,7 @@
 #include <iomanip>
 
 #include "app/StoreValueText.h"
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/data/EventOutbox.h"
@@ -12,6 +13,7 @@
 #include "platform/data/Store.h"
 #include "platform/physics/LayerTable.h"
 #include "platform/render/Material.h"
+#include "platform/scene/AssetCheck.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/SceneManager.h"
@@ -25,18 +27,18 @@ std::unique_ptr<Store> openStore(const CommonOptions& common) {
 
 /// The engine's own data files under the assets root: the layer table, the materials and the
 /// build settings.
-std::vector<std::string> checkEngineFiles(SceneManager& scenes) {
+std::vector<std::string> checkEngineFiles(const Assets& assets) {
     std::vector<std::string> errors;
-    const std::filesystem::path physics = scenes.assetsRoot() / "physics.json";
-    if (std::filesystem::exists(physics)) LayerTable::load(physics, scenes.displayName(physics), errors);
-    const std::filesystem::path materials = scenes.assetsRoot() / "materials.json";
+    const std::filesystem::path physics = assets.path("physics.json");
+    if (std::filesystem::exists(physics)) LayerTable::load(physics, assets.displayName(physics), errors);
+    const std::filesystem::path materials = assets.path("materials.json");
     if (std::filesystem::exists(materials)) {
-        const auto found = MaterialLibrary::check(materials, scenes.displayName(materials));
+        const auto found = MaterialLibrary::check(materials, assets.displayName(materials));
         errors.insert(errors.end(), found.begin(), found.end());
     }
-    const std::filesystem::path settings = scenes.assetsRoot() / "settings.json";
+    const std::filesystem::path settings = assets.path("settings.json");
     if (std::filesystem::exists(settings)) {
-        const auto found = BuildSettings::validate(settings, scenes.displayName(settings));
+        const auto found = BuildSettings::validate(settings, assets.displayName(settings));
         errors.insert(errors.end(), found.begin(), found.end());
     }
     return errors;
@@ -56,11 +58,11 @@ int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& 
     AppContext app(common);
     World& world = *app.world;
     clock = &world;
-    SceneManager& scenes = world.scenes();
+    Assets& assets = world.assets();
     const std::string scene = !play.scene.empty()          ? play.scene
-                              : scenes.buildList().empty() ? std::string()
-                                                           : scenes.buildList().front();
-    if (scene.empty() || !scenes.loadScene(scene)) {
+                              : assets.buildList().empty() ? std::string()
+                                                           : assets.buildList().front();
+    if (scene.empty() || !world.scenes().loadScene(scene)) {
         err << "yearshot: cannot open scene \"" << scene << "\"\n";
         return 1;
     }
@@ -84,11 +86,11 @@ int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& 
 int runCheck(const CommonOptions& common, const std::vector<std::string>& paths, std::ostream& out,
              std::ostream& err) {
     AppContext app(common);
-    SceneManager& scenes = app.world->scenes();
+    AssetCheck assetCheck(*app.world);
     std::vector<std::string> errors;
     if (paths.empty()) {
-        errors = scenes.checkAll();
-        const auto more = checkEngineFiles(scenes);
+        errors = assetCheck.checkAll();
+        const auto more = checkEngineFiles(app.world->assets());
         errors.insert(errors.end(), more.begin(), more.end());
     } else {
         for (const std::string& path : paths) {
@@ -103,7 +105,7 @@ int runCheck(const CommonOptions& common, const std::vector<std::string>& paths,
             else if (name == "settings.json")
                 found = BuildSettings::validate(path, path);
             else
-                found = scenes.check(path);
+                found = assetCheck.check(path);
             errors.insert(errors.end(), found.begin(), found.end());
         }
     }

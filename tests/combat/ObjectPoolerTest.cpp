@@ -5,6 +5,7 @@
 
 #include "combat/ObjectPooler.h"
 #include "platform/core/Log.h"
+#include "platform/scene/AssetCheck.h"
 #include "platform/scene/SceneManager.h"
 #include "support/CountingNew.h"
 #include "support/GameWorld.h"
@@ -111,8 +112,8 @@ TEST(ObjectPooler, BrokenPoolEntriesAreLeftOutWithALogLine) {
 
 TEST(ObjectPoolerCheck, ReportsPoolsTheSceneNeedsButLacks) {
     GameWorld g;
-    const auto errors = g.world.scenes().check(std::filesystem::path(YEARSHOT_FIXTURES) / "game" / "broken" /
-                                               "MissingPools.json");
+    const auto errors = AssetCheck(g.world).check(std::filesystem::path(YEARSHOT_FIXTURES) / "game" /
+                                                  "broken" / "MissingPools.json");
     const auto has = [&](std::string_view fragment) {
         for (const std::string& e : errors)
             if (e.find(fragment) != std::string::npos) return true;
@@ -129,8 +130,8 @@ TEST(ObjectPoolerCheck, ReportsPoolsTheSceneNeedsButLacks) {
 TEST(ObjectPoolerCheck, TheFixtureLevelsPassTheCheck) {
     GameWorld g;
     for (const char* scene : {"Run", "Doors"}) {
-        const auto errors = g.world.scenes().check(std::filesystem::path(YEARSHOT_FIXTURES) / "game" /
-                                                   "scenes" / (std::string(scene) + ".json"));
+        const auto errors = AssetCheck(g.world).check(std::filesystem::path(YEARSHOT_FIXTURES) / "game" /
+                                                      "scenes" / (std::string(scene) + ".json"));
         EXPECT_TRUE(errors.empty()) << scene << ": " << ::testing::PrintToString(errors);
     }
 }

@@ -80,9 +80,9 @@ PhysicsSystem& PhysicsSystem::of(World& world) {
 }
 
 void PhysicsSystem::loadLayerTable() {
-    layersRoot_ = world_->scenes().assetsRoot();
+    layersRoot_ = world_->assets().root();
     const std::filesystem::path file = layersRoot_ / "physics.json";
-    const std::string shown = world_->scenes().displayName(file);
+    const std::string shown = world_->assets().displayName(file);
     LayerTable table;
     std::error_code error;
     if (std::filesystem::exists(file, error)) {
@@ -214,7 +214,7 @@ void PhysicsSystem::stepOnce() {
 }
 
 void PhysicsSystem::fixedStep() {
-    if (!layersSet_ && world_->scenes().assetsRoot() != layersRoot_) loadLayerTable();
+    if (!layersSet_ && world_->assets().root() != layersRoot_) loadLayerTable();
     compact();
     sync_->syncColliders();
     sync_->syncActors();

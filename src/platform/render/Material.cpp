@@ -4,14 +4,13 @@
 
 #include "platform/core/Log.h"
 #include "platform/scene/ReadContext.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/world/World.h"
 
 namespace ys {
 
 MaterialLibrary& MaterialLibrary::of(World& world) {
     if (auto* library = world.system<MaterialLibrary>()) return *library;
-    return world.addSystem<MaterialLibrary>(world.scenes().assetsRoot() / "materials.json");
+    return world.addSystem<MaterialLibrary>(world.assets().path("materials.json"));
 }
 
 MaterialLibrary::MaterialLibrary(std::filesystem::path file) : file_(std::move(file)) {

@@ -191,7 +191,7 @@ struct Renderer::Gpu {
     Vec3 ambientGround{0.3f};
 };
 
-Renderer::Renderer(World& world) : assets_(world.scenes().assetsRoot()), gpu_(std::make_unique<Gpu>()) {
+Renderer::Renderer(World& world) : assets_(world.assets().root()), gpu_(std::make_unique<Gpu>()) {
     MaterialLibrary::of(world);
     Device::of(world);
     UiSystem::of(world);

@@ -1,5 +1,7 @@
 #include "platform/scene/ReadContext.h"
 
+#include <unordered_set>
+
 #include "platform/scene/ComponentRegistry.h"
 
 namespace ys {
@@ -71,6 +73,15 @@ std::string pointerSegment(std::string_view key) {
         }
     }
     return segment;
+}
+
+void removeRepeats(std::vector<std::string>& lines) {
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> kept;
+    kept.reserve(lines.size());
+    for (std::string& line : lines)
+        if (seen.insert(line).second) kept.push_back(std::move(line));
+    lines = std::move(kept);
 }
 
 }  // namespace ys

@@ -8,28 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/SceneLookup.h"
+
 namespace ys {
-
-class ComponentRegistry;
-class SceneObject;
-class Template;
-
-/// What a value reader may look up beyond the value itself. The scene builder provides one per
-/// file, since object paths are resolved within the file where they are written.
-class SceneLookup {
-  public:
-    SceneLookup() = default;
-    virtual ~SceneLookup() = default;
-    SceneLookup(const SceneLookup&) = delete;
-    SceneLookup& operator=(const SceneLookup&) = delete;
-
-    /// Object at a "/"-separated path within this file's scope, or null.
-    [[nodiscard]] virtual SceneObject* findObject(std::string_view path) = 0;
-    [[nodiscard]] virtual const Template* findTemplate(std::string_view name) = 0;
-    [[nodiscard]] virtual bool hasMaterial(std::string_view name) = 0;
-    [[nodiscard]] virtual bool hasPicture(std::string_view name) = 0;
-    [[nodiscard]] virtual const ComponentRegistry& registry() const = 0;
-};
 
 /// Reading one file (or one plain record): where in the document we are, where errors go, and
 /// which pass is running.
@@ -102,5 +83,7 @@ class ReadContext {
 std::string describeValue(const nlohmann::json& value);
 /// Escapes a key for a JSON pointer segment ("Barrel/Muzzle" -> "Barrel~1Muzzle").
 std::string pointerSegment(std::string_view key);
+/// Removes repeated lines, keeping the first of each (a broken template used twice reports once).
+void removeRepeats(std::vector<std::string>& lines);
 
 }  // namespace ys

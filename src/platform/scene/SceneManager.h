@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +12,7 @@
 
 namespace ys {
 
-class SceneBuild;
+class SceneBuildJob;
 class SceneObject;
 class World;
 
@@ -38,27 +37,17 @@ class AsyncLoad {
     bool done_ = false;
     bool failed_ = false;
     Stage stage_ = Stage::Parse;
-    std::unique_ptr<SceneBuild> build_;
+    std::unique_ptr<SceneBuildJob> build_;
 };
 
-/// Scenes and templates from the assets folder: the build list, loading (now, at the end of the
-/// frame, or over several frames), templates, and checking files without loading them.
+/// Scenes and templates from the assets folder (world.assets()): loading a scene now, at the end
+/// of the frame or over several frames, and the templates, each read once.
 class SceneManager {
   public:
     explicit SceneManager(World& world);
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
-
-    /// The folder holding build.json, scenes/, templates/, materials.json and pictures/; by
-    /// default the source tree's assets folder.
-    void setAssetsRoot(std::filesystem::path root);
-    [[nodiscard]] const std::filesystem::path& assetsRoot() const { return root_; }
-
-    /// Scene names of assets/build.json in order; the position is the build index.
-    const std::vector<std::string>& buildList();
-    /// Build index of a scene, or -1 when it is not in the build list.
-    int buildIndexOf(std::string_view name);
 
     /// Replaces the current scene: every object not kept across loads is destroyed, then the new
     /// scene is built and brought to life. Inside a frame the scene is built at once but the
@@ -84,18 +73,6 @@ class SceneManager {
     /// Applies a load waiting for the end of the frame, or advances the asynchronous one.
     void endOfFrame();
 
-    /// Error lines for one file (a scene, a template or the build list, each built exactly as
-    /// loading would build it, without going live), or for every JSON file under a folder.
-    std::vector<std::string> check(const std::filesystem::path& file);
-    /// Every scene and template under the assets root, and the build list.
-    std::vector<std::string> checkAll();
-
-    /// Names known to the renderer's files; any name passes while the file or folder is absent.
-    bool hasMaterial(std::string_view name);
-    bool hasPicture(std::string_view name);
-    /// A file as messages name it: "assets/scenes/Level3.json" for files under the assets root.
-    [[nodiscard]] std::string displayName(const std::filesystem::path& file) const;
-
   private:
     struct Ready {
         std::string name;
@@ -109,17 +86,9 @@ class SceneManager {
     void swapIn(Ready ready);
     void advance(AsyncLoad& load);
     void failAsync(AsyncLoad& load);
-    std::vector<std::string> checkBuildList();
 
     World* world_;
-    std::filesystem::path root_;
-    std::optional<std::vector<std::string>> buildList_;
-    std::vector<std::string> buildListErrors_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
-    std::optional<std::set<std::string, std::less<>>> materials_;
-    std::optional<std::set<std::string, std::less<>>> pictures_;
-    bool materialsScanned_ = false;
-    bool picturesScanned_ = false;
 
     std::string activeName_;
     int activeIndex_ = -1;

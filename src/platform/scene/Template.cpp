@@ -1,7 +1,7 @@
 #include "platform/scene/Template.h"
 
 #include "platform/core/Log.h"
-#include "platform/scene/SceneBuilder.h"
+#include "platform/scene/ObjectBuilder.h"
 #include "platform/world/World.h"
 
 namespace ys {
@@ -11,7 +11,7 @@ Template::Template(std::string name, std::filesystem::path file, std::string dis
 
 std::unique_ptr<SceneObject> Template::buildCopy(World& world) const {
     std::vector<std::string> errors;
-    SceneBuilder builder(world);
+    ObjectBuilder builder(world);
     std::unique_ptr<SceneObject> root = builder.buildTemplate(*this, errors);
     if (root != nullptr) return root;
     if (!errorsLogged_) {

@@ -41,7 +41,7 @@ class Template {
     [[nodiscard]] const std::vector<std::string>& errors() const { return errors_; }
 
   private:
-    friend class SceneBuilder;
+    friend class ObjectBuilder;
     friend class SceneManager;
 
     enum class State { Unbuilt, Building, Good, Broken };

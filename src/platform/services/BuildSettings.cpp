@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/core/Log.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/world/World.h"
 
 namespace ys {
@@ -61,7 +60,7 @@ const Json* at(const Json& root, std::string_view pointer, bool& malformed) {
 
 const BuildSettings& BuildSettings::of(World& world) {
     if (const auto* settings = world.system<BuildSettings>()) return *settings;
-    return world.addSystem<BuildSettings>(world.scenes().assetsRoot() / "settings.json");
+    return world.addSystem<BuildSettings>(world.assets().path("settings.json"));
 }
 
 const BuildSettings& BuildSettings::install(World& world, nlohmann::json settings) {

@@ -7,14 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/world/World.h"
 
 namespace ys {
 
 Device& Device::of(World& world) {
     if (auto* device = world.system<Device>()) return *device;
-    return world.addSystem<Device>(world.scenes().assetsRoot() / "settings.json");
+    return world.addSystem<Device>(world.assets().path("settings.json"));
 }
 
 Device::Device(const std::filesystem::path& settingsFile) {

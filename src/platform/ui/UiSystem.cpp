@@ -4,7 +4,6 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/input/InputSystem.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -80,7 +79,7 @@ UiSystem& UiSystem::of(World& world) {
     return world.addSystem<UiSystem>(world);
 }
 
-UiSystem::UiSystem(World& world) : world_(&world), pictures_(world.scenes().assetsRoot() / "pictures") {}
+UiSystem::UiSystem(World& world) : world_(&world), pictures_(world.assets().path("pictures")) {}
 UiSystem::~UiSystem() = default;
 
 Font* UiSystem::font() {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/assets/Assets.h"
 #include "platform/core/SceneGraph.h"
 #include "platform/core/System.h"
 #include "platform/data/Random.h"
@@ -60,6 +61,7 @@ class World : public SceneGraph {
     [[nodiscard]] Sequencer& sequences() { return sequences_; }
     [[nodiscard]] TweenEngine& tweens() { return tweens_; }
     [[nodiscard]] Random& random() { return random_; }
+    [[nodiscard]] Assets& assets() { return assets_; }
     [[nodiscard]] SceneManager& scenes() { return *scenes_; }
     [[nodiscard]] ComponentRegistry& registry() { return *registry_; }
     void setRegistry(ComponentRegistry& registry) { registry_ = &registry; }
@@ -129,6 +131,7 @@ class World : public SceneGraph {
     std::unique_ptr<RemoteSettings> remote_;
     std::unique_ptr<ComponentRegistry> ownRegistry_;
     ComponentRegistry* registry_ = nullptr;
+    Assets assets_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<System>> systems_;
     std::unordered_map<std::type_index, void*> services_;

@@ -7,6 +7,7 @@
 #include "platform/anim/SpringBone.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/fx/Trail.h"
+#include "platform/scene/AssetCheck.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Template.h"
 #include "support/TempDir.h"
@@ -23,15 +24,15 @@ std::string fixtureAssets() {
 struct FixtureWorld {
     FixtureWorld() {
         test::registerAnimTestComponents(world.registry());
-        world.scenes().setAssetsRoot(fixtureAssets());
+        world.assets().setRoot(fixtureAssets());
     }
     World world;
 };
 
 TEST(AnimFixture, TemplatesCheckClean) {
     FixtureWorld f;
-    EXPECT_THAT(f.world.scenes().check(fixtureAssets() + "/templates/Gun.json"), IsEmpty());
-    EXPECT_THAT(f.world.scenes().check(fixtureAssets() + "/templates/CutHalf.json"), IsEmpty());
+    EXPECT_THAT(AssetCheck(f.world).check(fixtureAssets() + "/templates/Gun.json"), IsEmpty());
+    EXPECT_THAT(AssetCheck(f.world).check(fixtureAssets() + "/templates/CutHalf.json"), IsEmpty());
 }
 
 TEST(AnimFixture, GunTemplateLoadsWithItsStatesEventAndEffect) {
@@ -89,8 +90,8 @@ TEST_P(AnimCheck, ReportsTheBadValueWithItsPointer) {
     std::filesystem::create_directories(assets / "templates");
     test::writeFile(assets / "templates" / "G.json", c.text);
     FixtureWorld f;
-    f.world.scenes().setAssetsRoot(assets);
-    EXPECT_THAT(f.world.scenes().check(assets / "templates" / "G.json"), ::testing::ElementsAre(c.error));
+    f.world.assets().setRoot(assets);
+    EXPECT_THAT(AssetCheck(f.world).check(assets / "templates" / "G.json"), ::testing::ElementsAre(c.error));
 }
 
 const std::string kPrefix = "assets/templates/G.json:/components/1/";

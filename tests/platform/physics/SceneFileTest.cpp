@@ -6,6 +6,7 @@
 #include "platform/physics/ConeTwistJoint.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/PhysicsComponents.h"
+#include "platform/scene/AssetCheck.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneManager.h"
 
@@ -28,20 +29,20 @@ struct FixtureWorld : TestWorld {
     FixtureWorld() {
         registerPhysicsComponents(world.registry());
         world.registry().add<Aimer>("Aimer");
-        world.scenes().setAssetsRoot(fixtureAssets());
+        world.assets().setRoot(fixtureAssets());
     }
 };
 
 TEST(PhysicsScene, FixtureChecksClean) {
     FixtureWorld w;
-    EXPECT_THAT(w.world.scenes().check(fixtureAssets() + "/scenes/Physics.json"), ::testing::IsEmpty());
-    EXPECT_THAT(w.world.scenes().check(fixtureAssets() + "/templates/Ragdoll.json"), ::testing::IsEmpty());
+    EXPECT_THAT(AssetCheck(w.world).check(fixtureAssets() + "/scenes/Physics.json"), ::testing::IsEmpty());
+    EXPECT_THAT(AssetCheck(w.world).check(fixtureAssets() + "/templates/Ragdoll.json"), ::testing::IsEmpty());
 }
 
 TEST(PhysicsScene, BadValuesAreReportedWithTheirPointer) {
     FixtureWorld w;
     EXPECT_THAT(
-        w.world.scenes().check(fixtureAssets() + "/scenes/BadPhysics.json"),
+        AssetCheck(w.world).check(fixtureAssets() + "/scenes/BadPhysics.json"),
         ::testing::ElementsAre(
             "physics/scenes/BadPhysics.json:/objects/0/components/0/radius: expected a number, got \"big\"",
             "physics/scenes/BadPhysics.json:/objects/0/components/1/mask/1: expected a layer number from 0 "

@@ -84,7 +84,7 @@ TEST(MaterialTextureGL, ATexturedMaterialShowsItsPictureTintedByItsColour) {
     auto window = Window::open(options);
     if (!window) GTEST_SKIP() << "no offscreen GL ES 3 context here";
     World world;
-    world.scenes().setAssetsRoot(dir.path());
+    world.assets().setRoot(dir.path());
     auto& renderer = world.addSystem<Renderer>(world);
     renderer.setViewportSize(120, 120);
     world.createObject("Camera").addComponent<Camera>();

@@ -3,6 +3,7 @@
 
 #include "SceneTestComponents.h"
 #include "platform/core/Log.h"
+#include "platform/scene/AssetCheck.h"
 #include "support/TempDir.h"
 
 namespace ys {
@@ -23,7 +24,7 @@ const char* const kBrokenSceneErrors[] = {
 
 TEST(SceneCheck, BrokenSceneGivesEachErrorWithFileAndPointer) {
     test::FixtureWorld fixture;
-    EXPECT_THAT(fixture.scenes().check(test::fixtureAssets() + "/scenes/Broken.json"),
+    EXPECT_THAT(AssetCheck(fixture.world).check(test::fixtureAssets() + "/scenes/Broken.json"),
                 ElementsAre(kBrokenSceneErrors[0], kBrokenSceneErrors[1], kBrokenSceneErrors[2],
                             kBrokenSceneErrors[3]));
 }
@@ -39,7 +40,7 @@ TEST(SceneCheck, LoadingLogsWhatCheckingReports) {
 TEST(SceneCheck, CheckAllCoversEverySceneAndTemplate) {
     test::FixtureWorld fixture;
     EXPECT_THAT(
-        fixture.scenes().checkAll(),
+        AssetCheck(fixture.world).checkAll(),
         UnorderedElementsAre(kBrokenSceneErrors[0], kBrokenSceneErrors[1], kBrokenSceneErrors[2],
                              kBrokenSceneErrors[3],
                              "scene/templates/Cracked.json:/components/0/presses: expected an integer, got "
@@ -65,9 +66,10 @@ TEST_P(SceneCheckFile, ReportsExactly) {
         test::writeFile(assets / name, text);
     }
     test::FixtureWorld fixture;
-    fixture.scenes().setAssetsRoot(assets);
-    EXPECT_EQ(fixture.scenes().check(assets / (c.checked != nullptr ? c.checked : c.files.front().first)),
-              c.errors);
+    fixture.world.assets().setRoot(assets);
+    EXPECT_EQ(
+        AssetCheck(fixture.world).check(assets / (c.checked != nullptr ? c.checked : c.files.front().first)),
+        c.errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "SceneTestComponents.h"
+#include "platform/scene/AssetCheck.h"
 #include "platform/scene/Template.h"
 #include "support/TempDir.h"
 
@@ -77,8 +78,8 @@ TEST_P(SceneReferenceErrors, NameExactlyWhatIsMissing) {
                         c.field + "\": " + c.value + "}]}]}");
 
     test::FixtureWorld fixture;
-    fixture.scenes().setAssetsRoot(assets);
-    const std::vector<std::string> errors = fixture.scenes().check(assets / "scenes" / "T.json");
+    fixture.world.assets().setRoot(assets);
+    const std::vector<std::string> errors = AssetCheck(fixture.world).check(assets / "scenes" / "T.json");
     if (std::string(c.error).empty()) {
         EXPECT_THAT(errors, IsEmpty());
     } else {

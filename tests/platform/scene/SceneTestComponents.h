@@ -109,7 +109,7 @@ struct FixtureWorld {
     FixtureWorld() {
         journal().clear();
         registerSceneTestComponents(world.registry());
-        world.scenes().setAssetsRoot(fixtureAssets());
+        world.assets().setRoot(fixtureAssets());
     }
     World world;
     SceneManager& scenes() { return world.scenes(); }

@@ -86,7 +86,7 @@ TEST(BuildSettings, TheWorldLoadsItsSettingsOnceFromItsAssetsFolder) {
     test::TempDir dir;
     test::writeFile(dir / "settings.json", kSettings);
     World world;
-    world.scenes().setAssetsRoot(dir.path());
+    world.assets().setRoot(dir.path());
     const BuildSettings& first = BuildSettings::of(world);
     EXPECT_EQ(first.getString("/attribution/milestones/10", ""), "t2kqzw");
     test::writeFile(dir / "settings.json", R"({"attribution": {"milestones": {"10": "changed"}}})");

@@ -20,7 +20,7 @@ namespace ys::test {
 class UiWorld {
   public:
     UiWorld(int width, int height) {
-        world.scenes().setAssetsRoot(YEARSHOT_FIXTURES "/ui");
+        world.assets().setRoot(YEARSHOT_FIXTURES "/ui");
         Device::of(world).setScreenSize(width, height);
         screen = Vec2(static_cast<float>(width), static_cast<float>(height));
     }

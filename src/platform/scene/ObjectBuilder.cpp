@@ -1,10 +1,10 @@
-#include "platform/scene/SceneBuilder.h"
+#include "platform/scene/ObjectBuilder.h"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <unordered_set>
 
+#include "platform/scene/FileScope.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Template.h"
 #include "platform/world/World.h"
@@ -53,51 +53,13 @@ bool readMember(const Json& decl, std::string_view key, T& out, ReadContext& ctx
 
 }  // namespace
 
-// ---- BuildScope --------------------------------------------------------------------------------
+ObjectBuilder::ObjectBuilder(World& world) : world_(&world), registry_(&world.registry()) {}
 
-BuildScope::BuildScope(SceneManager& scenes, const ComponentRegistry& registry,
-                       const std::vector<std::unique_ptr<SceneObject>>* roots)
-    : scenes_(&scenes), registry_(&registry), roots_(roots) {}
-
-BuildScope::BuildScope(SceneManager& scenes, const ComponentRegistry& registry, SceneObject* root)
-    : scenes_(&scenes), registry_(&registry), root_(root) {}
-
-SceneObject* BuildScope::findObject(std::string_view path) {
-    if (roots_ == nullptr) return root_ != nullptr ? root_->findChild(path) : nullptr;
-    const std::size_t slash = path.find('/');
-    const std::string_view first = path.substr(0, slash);
-    const std::string_view rest =
-        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    if (first.empty()) return nullptr;
-    // Roots may share a name; the first whose subtree has the rest of the path wins.
-    for (const auto& root : *roots_) {
-        if (root->name() != first) continue;
-        if (SceneObject* found = root->findChild(rest)) return found;
-    }
-    return nullptr;
-}
-
-const Template* BuildScope::findTemplate(std::string_view name) {
-    return scenes_->findTemplate(name);
-}
-
-bool BuildScope::hasMaterial(std::string_view name) {
-    return scenes_->hasMaterial(name);
-}
-
-bool BuildScope::hasPicture(std::string_view name) {
-    return scenes_->hasPicture(name);
-}
-
-// ---- SceneBuilder ------------------------------------------------------------------------------
-
-SceneBuilder::SceneBuilder(World& world) : world_(&world), registry_(&world.registry()) {}
-
-SceneManager& SceneBuilder::scenes() const {
+SceneManager& ObjectBuilder::scenes() const {
     return world_->scenes();
 }
 
-std::unique_ptr<SceneObject> SceneBuilder::placeholder(const Json& decl, std::string_view fallbackName) {
+std::unique_ptr<SceneObject> ObjectBuilder::placeholder(const Json& decl, std::string_view fallbackName) {
     std::string name(fallbackName);
     if (decl.is_object()) {
         auto it = decl.find("name");
@@ -106,8 +68,8 @@ std::unique_ptr<SceneObject> SceneBuilder::placeholder(const Json& decl, std::st
     return world_->newDetachedObject(name);
 }
 
-std::unique_ptr<SceneObject> SceneBuilder::buildObject(const Json& decl, ReadContext& ctx, BuildScope& scope,
-                                                       std::string_view defaultName) {
+std::unique_ptr<SceneObject> ObjectBuilder::buildObject(const Json& decl, ReadContext& ctx, FileScope& scope,
+                                                        std::string_view defaultName) {
     if (!decl.is_object()) {
         ctx.expected("an object declaration", decl);
         return placeholder(decl, defaultName);
@@ -146,7 +108,7 @@ std::unique_ptr<SceneObject> SceneBuilder::buildObject(const Json& decl, ReadCon
     return object;
 }
 
-void SceneBuilder::applyProperties(const Json& decl, SceneObject& object, ReadContext& ctx, bool withName) {
+void ObjectBuilder::applyProperties(const Json& decl, SceneObject& object, ReadContext& ctx, bool withName) {
     std::string text;
     if (withName && readMember(decl, "name", text, ctx)) object.setName(text);
     if (readMember(decl, "tag", text, ctx)) object.setTag(text);
@@ -167,8 +129,8 @@ void SceneBuilder::applyProperties(const Json& decl, SceneObject& object, ReadCo
     if (readMember(decl, "scale", v, ctx)) object.transform().setLocalScale(v);
 }
 
-void SceneBuilder::buildComponent(const Json& decl, SceneObject& object, ReadContext& ctx,
-                                  BuildScope& scope) {
+void ObjectBuilder::buildComponent(const Json& decl, SceneObject& object, ReadContext& ctx,
+                                   FileScope& scope) {
     if (!decl.is_object()) return ctx.expected("a component {\"type\": ..., fields...}", decl);
     auto typeIt = decl.find("type");
     if (typeIt == decl.end() || !typeIt->is_string())
@@ -183,8 +145,8 @@ void SceneBuilder::buildComponent(const Json& decl, SceneObject& object, ReadCon
     readComponentFields(decl, component, *type, ctx, scope);
 }
 
-void SceneBuilder::readComponentFields(const Json& decl, Component& component, const ComponentType& type,
-                                       ReadContext& ctx, BuildScope& scope) {
+void ObjectBuilder::readComponentFields(const Json& decl, Component& component, const ComponentType& type,
+                                        ReadContext& ctx, FileScope& scope) {
     void* target = type.fieldsOf(component);
     for (const auto& [key, value] : decl.items()) {
         if (key == "type") continue;
@@ -208,8 +170,8 @@ void SceneBuilder::readComponentFields(const Json& decl, Component& component, c
     }
 }
 
-std::unique_ptr<SceneObject> SceneBuilder::buildTemplateUse(const Json& decl, ReadContext& ctx,
-                                                            BuildScope& scope) {
+std::unique_ptr<SceneObject> ObjectBuilder::buildTemplateUse(const Json& decl, ReadContext& ctx,
+                                                             FileScope& scope) {
     checkKeys(decl, kTemplateUseKeys, "a template use", ctx);
     const Json& nameValue = decl["template"];
     if (!nameValue.is_string()) {
@@ -259,8 +221,8 @@ std::unique_ptr<SceneObject> SceneBuilder::buildTemplateUse(const Json& decl, Re
     return instance;
 }
 
-void SceneBuilder::applyOverride(const Json& change, SceneObject& target, std::string_view path,
-                                 ReadContext& ctx, BuildScope& scope) {
+void ObjectBuilder::applyOverride(const Json& change, SceneObject& target, std::string_view path,
+                                  ReadContext& ctx, FileScope& scope) {
     if (!change.is_object()) return ctx.expected("an object with the changes", change);
     checkKeys(change, kOverrideKeys, "an override", ctx);
     applyProperties(change, target, ctx, true);
@@ -302,10 +264,10 @@ void SceneBuilder::applyOverride(const Json& change, SceneObject& target, std::s
     }
 }
 
-void SceneBuilder::resolve(BuildScope& scope, ReadContext& ctx) {
+void ObjectBuilder::resolve(FileScope& scope, ReadContext& ctx) {
     const std::string pointer = ctx.pointer();
     ctx.setPass(ReadContext::Pass::References);
-    for (const BuildScope::Pending& p : scope.pending) {
+    for (const FileScope::Pending& p : scope.pending) {
         ctx.setPointer(p.pointer);
         p.entry->read(p.target, *p.value, ctx);
     }
@@ -314,8 +276,8 @@ void SceneBuilder::resolve(BuildScope& scope, ReadContext& ctx) {
     ctx.setPointer(pointer);
 }
 
-std::unique_ptr<SceneObject> SceneBuilder::buildTemplate(const Template& t,
-                                                         std::vector<std::string>& errors) {
+std::unique_ptr<SceneObject> ObjectBuilder::buildTemplate(const Template& t,
+                                                          std::vector<std::string>& errors) {
     if (t.state_ == Template::State::Broken) {
         errors.insert(errors.end(), t.errors_.begin(), t.errors_.end());
         return nullptr;
@@ -334,97 +296,15 @@ std::unique_ptr<SceneObject> SceneBuilder::buildTemplate(const Template& t,
     return root;
 }
 
-std::unique_ptr<SceneObject> SceneBuilder::buildDeclaration(const Json& decl, const std::string& displayFile,
-                                                            std::string_view defaultName,
-                                                            std::vector<std::string>& errors) {
-    BuildScope scope(scenes(), *registry_, static_cast<SceneObject*>(nullptr));
+std::unique_ptr<SceneObject> ObjectBuilder::buildDeclaration(const Json& decl, const std::string& displayFile,
+                                                             std::string_view defaultName,
+                                                             std::vector<std::string>& errors) {
+    FileScope scope(*world_, static_cast<SceneObject*>(nullptr));
     ReadContext ctx(errors, displayFile, &scope);
     std::unique_ptr<SceneObject> root = buildObject(decl, ctx, scope, defaultName);
     scope.setRoot(root.get());
     resolve(scope, ctx);
     return root;
-}
-
-// ---- SceneBuild --------------------------------------------------------------------------------
-
-SceneBuild::SceneBuild(World& world, std::string displayFile)
-    : builder_(world),
-      displayFile_(std::move(displayFile)),
-      scope_(world.scenes(), world.registry(), &roots_),
-      ctx_(errors_, displayFile_, &scope_) {}
-
-bool SceneBuild::parse(const std::filesystem::path& file) {
-    Json document = readJsonFile(file, displayFile_, errors_);
-    if (document.is_discarded()) return false;
-    return setDocument(std::move(document));
-}
-
-bool SceneBuild::setDocument(Json document) {
-    document_ = std::move(document);
-    if (!document_.is_object() || !document_.contains("objects")) {
-        ctx_.expected("a scene {\"objects\": [...]}", document_);
-        return false;
-    }
-    for (const auto& [key, value] : document_.items()) {
-        if (key == "objects") continue;
-        auto step = ctx_.at(key);
-        ctx_.error("unknown key \"" + key + "\" (a scene has objects)");
-    }
-    const Json& objects = document_["objects"];
-    if (!objects.is_array()) {
-        auto step = ctx_.at("objects");
-        ctx_.expected("a list of objects", objects);
-        return false;
-    }
-    objects_ = &objects;
-    return true;
-}
-
-void SceneBuild::buildRoots(std::size_t count) {
-    if (objects_ == nullptr) return;
-    auto step = ctx_.at("objects");
-    for (std::size_t done = 0; done < count && roots_.size() < objects_->size(); ++done) {
-        const std::size_t i = roots_.size();
-        auto item = ctx_.at(i);
-        roots_.push_back(builder_.buildObject((*objects_)[i], ctx_, scope_));
-    }
-}
-
-void SceneBuild::finish() {
-    buildRoots(rootCount());
-    builder_.resolve(scope_, ctx_);
-    removeRepeats(errors_);
-}
-
-// ---- Helpers -----------------------------------------------------------------------------------
-
-nlohmann::json readJsonFile(const std::filesystem::path& file, const std::string& displayFile,
-                            std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(displayFile + ": cannot be read");
-        return Json::value_t::discarded;
-    }
-    try {
-        return Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        // nlohmann prefixes "[json.exception.parse_error.101] "; the rest says where and why.
-        std::string why = e.what();
-        if (const std::size_t bracket = why.find("] ");
-            why.starts_with("[json") && bracket != std::string::npos)
-            why = why.substr(bracket + 2);
-        errors.push_back(displayFile + ": invalid JSON: " + why);
-        return Json::value_t::discarded;
-    }
-}
-
-void removeRepeats(std::vector<std::string>& lines) {
-    std::unordered_set<std::string> seen;
-    std::vector<std::string> kept;
-    kept.reserve(lines.size());
-    for (std::string& line : lines)
-        if (seen.insert(line).second) kept.push_back(std::move(line));
-    lines = std::move(kept);
 }
 
 }  // namespace ys

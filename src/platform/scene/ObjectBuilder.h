@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ReadContext.h"
+
+namespace ys {
+
+class FileScope;
+class SceneManager;
+class SceneObject;
+class Template;
+class World;
+
+/// Builds object trees from declarations (doc/scene_files.md): detached objects, not live, with
+/// every field set and every reference resolved, ready to be handed to the World. Loading and
+/// checking share it, so `check` reports exactly what loading would.
+class ObjectBuilder {
+  public:
+    explicit ObjectBuilder(World& world);
+
+    /// One object declaration (plain or a template use) with its children; `defaultName` names
+    /// it when the declaration has no "name" (empty: the name is required). Never null: what
+    /// cannot be built becomes an empty placeholder, so the rest of the file is still checked.
+    std::unique_ptr<SceneObject> buildObject(const nlohmann::json& decl, ReadContext& ctx, FileScope& scope,
+                                             std::string_view defaultName = {});
+    /// The references pass over everything the scope collected.
+    void resolve(FileScope& scope, ReadContext& ctx);
+
+    /// A fresh copy of a template's tree, or null when the template is broken (its error lines
+    /// are added to `errors`). The first build decides whether the template is broken.
+    std::unique_ptr<SceneObject> buildTemplate(const Template& t, std::vector<std::string>& errors);
+    /// A whole template-shaped declaration as its own file: built, then resolved.
+    std::unique_ptr<SceneObject> buildDeclaration(const nlohmann::json& decl, const std::string& displayFile,
+                                                  std::string_view defaultName,
+                                                  std::vector<std::string>& errors);
+
+    [[nodiscard]] World& world() const { return *world_; }
+    [[nodiscard]] SceneManager& scenes() const;
+    [[nodiscard]] const ComponentRegistry& registry() const { return *registry_; }
+
+  private:
+    std::unique_ptr<SceneObject> buildTemplateUse(const nlohmann::json& decl, ReadContext& ctx,
+                                                  FileScope& scope);
+    void applyProperties(const nlohmann::json& decl, SceneObject& object, ReadContext& ctx, bool withName);
+    void buildComponent(const nlohmann::json& decl, SceneObject& object, ReadContext& ctx, FileScope& scope);
+    void applyOverride(const nlohmann::json& change, SceneObject& target, std::string_view path,
+                       ReadContext& ctx, FileScope& scope);
+    void readComponentFields(const nlohmann::json& decl, Component& component, const ComponentType& type,
+                             ReadContext& ctx, FileScope& scope);
+    std::unique_ptr<SceneObject> placeholder(const nlohmann::json& decl, std::string_view fallbackName);
+
+    World* world_;
+    const ComponentRegistry* registry_;
+};
+
+}  // namespace ys
