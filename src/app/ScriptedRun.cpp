@@ -102,7 +102,7 @@ nlohmann::json readWatch(World& world, const Watch& w, const std::vector<Store::
         return vec3(t.localScale());
     }
     const Component* component = findComponent(*object, *w.type);
-    return component != nullptr ? fieldToJson(*component, w.field) : nlohmann::json();
+    return component != nullptr ? fieldToJson(*component, w.field, world.registry()) : nlohmann::json();
 }
 
 std::optional<Watch> parseWatch(const std::string& text, const ComponentRegistry& registry,

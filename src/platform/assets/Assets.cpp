@@ -4,8 +4,7 @@
 #include <fstream>
 
 #include "platform/core/Log.h"
-#include "platform/scene/ReadContext.h"
-#include "platform/scene/ValueCodec.h"
+#include "platform/data/JsonText.h"
 
 #ifndef YEARSHOT_SOURCE_ASSETS
 #define YEARSHOT_SOURCE_ASSETS "assets"
@@ -75,18 +74,32 @@ std::vector<std::string> Assets::readBuildList(const fs::path& file, const std::
     std::vector<std::string> names;
     const Json document = readJsonFile(file, displayFile, errors);
     if (document.is_discarded()) return names;
-    ReadContext ctx(errors, displayFile);
+    // The build list sits below scene files, so it reads its one list by hand, with messages
+    // in the form every other file's have: "file:/pointer: message".
+    const auto report = [&](const std::string& pointer, const std::string& message) {
+        errors.push_back(displayFile + (pointer.empty() ? "" : ":" + pointer) + ": " + message);
+    };
     if (!document.is_object() || !document.contains("scenes")) {
-        ctx.expected("{\"scenes\": [scene names]}", document);
+        report("", "expected {\"scenes\": [scene names]}, got " + describeValue(document));
         return names;
     }
     for (const auto& [key, value] : document.items()) {
         if (key == "scenes") continue;
-        auto step = ctx.at(key);
-        ctx.error("unknown key \"" + key + "\" (the build list has scenes)");
+        report("/" + pointerSegment(key), "unknown key \"" + key + "\" (the build list has scenes)");
     }
-    auto step = ctx.at("scenes");
-    ValueCodec<std::vector<std::string>>::read(document["scenes"], names, ctx);
+    const Json& scenes = document["scenes"];
+    if (!scenes.is_array()) {
+        report("/scenes", "expected a list, got " + describeValue(scenes));
+        return names;
+    }
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        if (scenes[i].is_string()) {
+            names.push_back(scenes[i].get<std::string>());
+        } else {
+            report("/scenes/" + std::to_string(i), "expected a string, got " + describeValue(scenes[i]));
+            names.emplace_back();
+        }
+    }
     return names;
 }
 

@@ -7,9 +7,9 @@
 #include "platform/scene/ObjectBuilder.h"
 #include "platform/scene/SceneBuildJob.h"
 #include "platform/scene/SceneCheck.h"
+#include "platform/scene/SceneHost.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Template.h"
-#include "platform/world/World.h"
 
 namespace ys {
 

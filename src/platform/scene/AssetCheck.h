@@ -6,14 +6,14 @@
 
 namespace ys {
 
-class World;
+class SceneHost;
 
 /// What `yearshot check` reports for asset files: each one is built exactly as loading would
 /// build it, without going live, so a file that checks clean loads clean. Error lines name files
 /// as the messages of loading do ("assets/scenes/Level3.json:/objects/4/...: ...").
 class AssetCheck {
   public:
-    explicit AssetCheck(World& world) : world_(&world) {}
+    explicit AssetCheck(SceneHost& world) : world_(&world) {}
 
     /// Error lines for one file (a scene, a template or a build list), or for every JSON file
     /// under a folder.
@@ -27,7 +27,7 @@ class AssetCheck {
     /// A scene, a template, or any other file holding one object declaration.
     std::vector<std::string> checkObjectFile(const std::filesystem::path& file);
 
-    World* world_;
+    SceneHost* world_;
 };
 
 }  // namespace ys

@@ -2,15 +2,15 @@
 
 #include "platform/assets/Assets.h"
 #include "platform/core/SceneObject.h"
+#include "platform/scene/SceneHost.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/world/World.h"
 
 namespace ys {
 
-FileScope::FileScope(World& world, const std::vector<std::unique_ptr<SceneObject>>* roots)
+FileScope::FileScope(SceneHost& world, const std::vector<std::unique_ptr<SceneObject>>* roots)
     : scenes_(&world.scenes()), assets_(&world.assets()), registry_(&world.registry()), roots_(roots) {}
 
-FileScope::FileScope(World& world, SceneObject* root)
+FileScope::FileScope(SceneHost& world, SceneObject* root)
     : scenes_(&world.scenes()), assets_(&world.assets()), registry_(&world.registry()), root_(root) {}
 
 SceneObject* FileScope::findObject(std::string_view path) {

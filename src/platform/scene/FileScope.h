@@ -16,7 +16,7 @@ class ComponentRegistry;
 class SceneManager;
 class SceneObject;
 struct FieldEntry;
-class World;
+class SceneHost;
 
 /// The names one file can reach while it is built: a scene file's paths start at its roots, a
 /// template file's at its own root. Also collects the fields to read again once the file's tree
@@ -24,9 +24,9 @@ class World;
 class FileScope final : public SceneLookup {
   public:
     /// A scene file's scope: paths start with a root's name.
-    FileScope(World& world, const std::vector<std::unique_ptr<SceneObject>>* roots);
+    FileScope(SceneHost& world, const std::vector<std::unique_ptr<SceneObject>>* roots);
     /// A template file's scope: "" and "." are the root, other paths lead below it.
-    FileScope(World& world, SceneObject* root);
+    FileScope(SceneHost& world, SceneObject* root);
 
     void setRoot(SceneObject* root) { root_ = root; }
 

@@ -1,12 +1,12 @@
 #include "platform/scene/Json.h"
 
 #include "platform/scene/ComponentRegistry.h"
-#include "platform/world/World.h"
 
 namespace ys {
 
-nlohmann::json fieldToJson(const Component& component, std::string_view field) {
-    const ComponentType* type = component.world().registry().typeOf(component);
+nlohmann::json fieldToJson(const Component& component, std::string_view field,
+                           const ComponentRegistry& registry) {
+    const ComponentType* type = registry.typeOf(component);
     const FieldEntry* entry = type != nullptr ? type->fields->find(field) : nullptr;
     if (entry == nullptr) return nlohmann::json::value_t::discarded;
     return entry->write(type->constFieldsOf(component));

@@ -11,6 +11,8 @@
 
 namespace ys {
 
+class ComponentRegistry;
+
 /// A plain data record (a struct with `describe`) as a JSON object of all its fields; any other
 /// type with a ValueCodec as its JSON value.
 template <HasValueCodec T>
@@ -38,8 +40,9 @@ bool fromJson(const nlohmann::json& j, T& record, std::vector<std::string>& erro
 }
 
 /// One field of a live component as JSON, for state dumps and watches ("object path + component
-/// + field"). A discarded value (is_discarded()) when the type is not registered or has no such
-/// field.
-nlohmann::json fieldToJson(const Component& component, std::string_view field);
+/// + field"). A discarded value (is_discarded()) when the type is not in `registry` or has no
+/// such field.
+nlohmann::json fieldToJson(const Component& component, std::string_view field,
+                           const ComponentRegistry& registry);
 
 }  // namespace ys

@@ -4,10 +4,11 @@
 #include <array>
 #include <unordered_set>
 
+#include "platform/core/SceneGraph.h"
 #include "platform/scene/FileScope.h"
+#include "platform/scene/SceneHost.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Template.h"
-#include "platform/world/World.h"
 
 namespace ys {
 
@@ -53,7 +54,7 @@ bool readMember(const Json& decl, std::string_view key, T& out, ReadContext& ctx
 
 }  // namespace
 
-ObjectBuilder::ObjectBuilder(World& world) : world_(&world), registry_(&world.registry()) {}
+ObjectBuilder::ObjectBuilder(SceneHost& world) : world_(&world), registry_(&world.registry()) {}
 
 SceneManager& ObjectBuilder::scenes() const {
     return world_->scenes();
@@ -65,7 +66,7 @@ std::unique_ptr<SceneObject> ObjectBuilder::placeholder(const Json& decl, std::s
         auto it = decl.find("name");
         if (it != decl.end() && it->is_string()) name = it->get<std::string>();
     }
-    return world_->newDetachedObject(name);
+    return world_->graph().newDetachedObject(name);
 }
 
 std::unique_ptr<SceneObject> ObjectBuilder::buildObject(const Json& decl, ReadContext& ctx, FileScope& scope,
@@ -80,7 +81,7 @@ std::unique_ptr<SceneObject> ObjectBuilder::buildObject(const Json& decl, ReadCo
     std::string name(defaultName);
     if (!readMember(decl, "name", name, ctx) && name.empty() && !decl.contains("name"))
         ctx.error("expected a \"name\"");
-    std::unique_ptr<SceneObject> object = world_->newDetachedObject(name);
+    std::unique_ptr<SceneObject> object = world_->graph().newDetachedObject(name);
     applyProperties(decl, *object, ctx, false);
 
     if (auto it = decl.find("components"); it != decl.end()) {

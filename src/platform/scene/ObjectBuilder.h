@@ -16,14 +16,14 @@ class FileScope;
 class SceneManager;
 class SceneObject;
 class Template;
-class World;
+class SceneHost;
 
 /// Builds object trees from declarations (doc/scene_files.md): detached objects, not live, with
 /// every field set and every reference resolved, ready to be handed to the World. Loading and
 /// checking share it, so `check` reports exactly what loading would.
 class ObjectBuilder {
   public:
-    explicit ObjectBuilder(World& world);
+    explicit ObjectBuilder(SceneHost& world);
 
     /// One object declaration (plain or a template use) with its children; `defaultName` names
     /// it when the declaration has no "name" (empty: the name is required). Never null: what
@@ -41,7 +41,7 @@ class ObjectBuilder {
                                                   std::string_view defaultName,
                                                   std::vector<std::string>& errors);
 
-    [[nodiscard]] World& world() const { return *world_; }
+    [[nodiscard]] SceneHost& world() const { return *world_; }
     [[nodiscard]] SceneManager& scenes() const;
     [[nodiscard]] const ComponentRegistry& registry() const { return *registry_; }
 
@@ -56,7 +56,7 @@ class ObjectBuilder {
                              ReadContext& ctx, FileScope& scope);
     std::unique_ptr<SceneObject> placeholder(const nlohmann::json& decl, std::string_view fallbackName);
 
-    World* world_;
+    SceneHost* world_;
     const ComponentRegistry* registry_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data/JsonText.h"
 #include "platform/scene/SceneLookup.h"
 
 namespace ys {
@@ -79,10 +80,6 @@ class ReadContext {
     std::string pointer_;
 };
 
-/// A JSON value as it appears in messages, shortened: `"two"`, `2.5`, `[1,2]`.
-std::string describeValue(const nlohmann::json& value);
-/// Escapes a key for a JSON pointer segment ("Barrel/Muzzle" -> "Barrel~1Muzzle").
-std::string pointerSegment(std::string_view key);
 /// Removes repeated lines, keeping the first of each (a broken template used twice reports once).
 void removeRepeats(std::vector<std::string>& lines);
 

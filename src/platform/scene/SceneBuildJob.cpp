@@ -1,13 +1,13 @@
 #include "platform/scene/SceneBuildJob.h"
 
 #include "platform/assets/Assets.h"
-#include "platform/world/World.h"
+#include "platform/scene/SceneHost.h"
 
 namespace ys {
 
 using Json = nlohmann::json;
 
-SceneBuildJob::SceneBuildJob(World& world, std::string displayFile)
+SceneBuildJob::SceneBuildJob(SceneHost& world, std::string displayFile)
     : builder_(world),
       displayFile_(std::move(displayFile)),
       scope_(world, &roots_),

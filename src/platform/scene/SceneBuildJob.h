@@ -15,13 +15,13 @@
 namespace ys {
 
 class SceneObject;
-class World;
+class SceneHost;
 
 /// One scene file on its way to being loaded or checked, possibly a few roots per frame (an
 /// asynchronous load): parse, build the roots, then resolve the references once every root exists.
 class SceneBuildJob {
   public:
-    SceneBuildJob(World& world, std::string displayFile);
+    SceneBuildJob(SceneHost& world, std::string displayFile);
     SceneBuildJob(const SceneBuildJob&) = delete;
     SceneBuildJob& operator=(const SceneBuildJob&) = delete;
 

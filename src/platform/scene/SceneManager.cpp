@@ -2,15 +2,16 @@
 
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneGraph.h"
 #include "platform/scene/SceneBuildJob.h"
-#include "platform/world/World.h"
+#include "platform/scene/SceneHost.h"
 
 namespace ys {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-SceneManager::SceneManager(World& world) : world_(&world) {}
+SceneManager::SceneManager(SceneHost& world) : world_(&world) {}
 
 SceneManager::~SceneManager() = default;
 
@@ -166,14 +167,14 @@ void SceneManager::failAsync(AsyncLoad& load) {
 
 void SceneManager::swapIn(Ready ready) {
     swapping_ = true;
-    world_->destroySceneObjects();
+    world_->graph().destroySceneObjects();
     std::vector<SceneObject*> roots;
     roots.reserve(ready.roots.size());
     // Every root joins the scene before any `created` runs, so hooks can find the whole scene.
-    for (auto& root : ready.roots) roots.push_back(&world_->addRoot(std::move(root), false));
+    for (auto& root : ready.roots) roots.push_back(&world_->graph().addRoot(std::move(root), false));
     activeName_ = ready.name;
     activeIndex_ = world_->assets().buildIndexOf(activeName_);
-    for (SceneObject* root : roots) world_->bringToLife(*root);
+    for (SceneObject* root : roots) world_->graph().bringToLife(*root);
     swapping_ = false;
 }
 

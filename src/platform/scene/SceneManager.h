@@ -14,7 +14,7 @@ namespace ys {
 
 class SceneBuildJob;
 class SceneObject;
-class World;
+class SceneHost;
 
 /// An asynchronous scene load, polled once per frame by whoever started it.
 class AsyncLoad {
@@ -44,7 +44,7 @@ class AsyncLoad {
 /// of the frame or over several frames, and the templates, each read once.
 class SceneManager {
   public:
-    explicit SceneManager(World& world);
+    explicit SceneManager(SceneHost& world);
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
@@ -87,7 +87,7 @@ class SceneManager {
     void advance(AsyncLoad& load);
     void failAsync(AsyncLoad& load);
 
-    World* world_;
+    SceneHost* world_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
 
     std::string activeName_;

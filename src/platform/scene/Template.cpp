@@ -1,15 +1,16 @@
 #include "platform/scene/Template.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/SceneGraph.h"
 #include "platform/scene/ObjectBuilder.h"
-#include "platform/world/World.h"
+#include "platform/scene/SceneHost.h"
 
 namespace ys {
 
 Template::Template(std::string name, std::filesystem::path file, std::string displayFile)
     : name_(std::move(name)), file_(std::move(file)), displayFile_(std::move(displayFile)) {}
 
-std::unique_ptr<SceneObject> Template::buildCopy(World& world) const {
+std::unique_ptr<SceneObject> Template::buildCopy(SceneHost& world) const {
     std::vector<std::string> errors;
     ObjectBuilder builder(world);
     std::unique_ptr<SceneObject> root = builder.buildTemplate(*this, errors);
@@ -19,16 +20,16 @@ std::unique_ptr<SceneObject> Template::buildCopy(World& world) const {
         for (const std::string& line : errors) log::line(line);
         log::line("template \"" + name_ + "\" is broken: its copies are empty objects");
     }
-    return world.newDetachedObject(name_);
+    return world.graph().newDetachedObject(name_);
 }
 
-SceneObject& Template::instantiate(World& world, SceneObject* parent) const {
+SceneObject& Template::instantiate(SceneHost& world, SceneObject* parent) const {
     std::unique_ptr<SceneObject> root = buildCopy(world);
     if (parent != nullptr) return parent->adoptChild(std::move(root));
-    return world.addRoot(std::move(root), true);
+    return world.graph().addRoot(std::move(root), true);
 }
 
-SceneObject& Template::instantiate(World& world, const Vec3& position, const Quat& rotation,
+SceneObject& Template::instantiate(SceneHost& world, const Vec3& position, const Quat& rotation,
                                    SceneObject* parent) const {
     std::unique_ptr<SceneObject> root = buildCopy(world);
     // Placed before it goes live, so `created` hooks already see the final pose.
@@ -40,7 +41,7 @@ SceneObject& Template::instantiate(World& world, const Vec3& position, const Qua
     }
     t.setLocalPosition(position);
     t.setLocalRotation(rotation);
-    return world.addRoot(std::move(root), true);
+    return world.graph().addRoot(std::move(root), true);
 }
 
 }  // namespace ys

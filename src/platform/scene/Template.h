@@ -12,7 +12,7 @@
 namespace ys {
 
 class SceneObject;
-class World;
+class SceneHost;
 
 /// A reusable object declaration, assets/templates/<name>.json, loaded once by the SceneManager.
 /// Every instance is built afresh from the declaration, so instances share nothing.
@@ -30,9 +30,9 @@ class Template {
     /// A new copy, live at once (hooks run for its active objects), as the last child of `parent`
     /// or as a scene root. A broken template logs its errors once and gives an empty object with
     /// the template's name, so callers never need to check.
-    SceneObject& instantiate(World& world, SceneObject* parent = nullptr) const;
+    SceneObject& instantiate(SceneHost& world, SceneObject* parent = nullptr) const;
     /// The same, with the copy's root placed at a world position and rotation.
-    SceneObject& instantiate(World& world, const Vec3& position, const Quat& rotation,
+    SceneObject& instantiate(SceneHost& world, const Vec3& position, const Quat& rotation,
                              SceneObject* parent = nullptr) const;
 
     /// Known once the template has been built: the first build tells.
@@ -46,7 +46,7 @@ class Template {
 
     enum class State { Unbuilt, Building, Good, Broken };
 
-    std::unique_ptr<SceneObject> buildCopy(World& world) const;
+    std::unique_ptr<SceneObject> buildCopy(SceneHost& world) const;
 
     std::string name_;
     std::filesystem::path file_;

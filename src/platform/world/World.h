@@ -12,6 +12,7 @@
 #include "platform/core/SceneGraph.h"
 #include "platform/core/System.h"
 #include "platform/data/Random.h"
+#include "platform/scene/SceneHost.h"
 #include "platform/sequence/Sequencer.h"
 #include "platform/tween/TweenEngine.h"
 
@@ -25,7 +26,7 @@ class Store;
 
 /// Everything a running game has: the scene graph (its base), the frame loop with its clock, timed
 /// sequences, tweens, random numbers, the data services, and the engine subsystems.
-class World : public SceneGraph {
+class World final : public SceneGraph, public SceneHost {
   public:
     explicit World(std::uint64_t seed = 1);
     ~World();
@@ -50,7 +51,7 @@ class World : public SceneGraph {
     [[nodiscard]] int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int framesPerSecond);
     [[nodiscard]] Ticks fixedFrameTicks() const { return ticksPerFrame(targetFrameRate_); }
-    [[nodiscard]] bool inFrame() const { return inFrame_; }
+    [[nodiscard]] bool inFrame() const override { return inFrame_; }
 
     /// App moved to the background (`paused` true) or came back; every active component hears it.
     void appPaused(bool paused);
@@ -61,9 +62,10 @@ class World : public SceneGraph {
     [[nodiscard]] Sequencer& sequences() { return sequences_; }
     [[nodiscard]] TweenEngine& tweens() { return tweens_; }
     [[nodiscard]] Random& random() { return random_; }
-    [[nodiscard]] Assets& assets() { return assets_; }
-    [[nodiscard]] SceneManager& scenes() { return *scenes_; }
-    [[nodiscard]] ComponentRegistry& registry() { return *registry_; }
+    [[nodiscard]] SceneGraph& graph() override { return *this; }
+    [[nodiscard]] Assets& assets() override { return assets_; }
+    [[nodiscard]] SceneManager& scenes() override { return *scenes_; }
+    [[nodiscard]] ComponentRegistry& registry() override { return *registry_; }
     void setRegistry(ComponentRegistry& registry) { registry_ = &registry; }
     /// Persistent store; an in-memory one until the app sets the real one.
     [[nodiscard]] Store& store() { return *store_; }

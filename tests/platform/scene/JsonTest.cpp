@@ -171,11 +171,11 @@ TEST(SceneFieldJson, DumpsOneFieldOfALiveComponent) {
     door.panel = &panel;
     door.parts = {&panel, nullptr};
 
-    EXPECT_EQ(fieldToJson(door, "number"), 12);
-    EXPECT_EQ(fieldToJson(door, "panel"), "Hub/Panel");
-    EXPECT_EQ(fieldToJson(door, "parts"), nlohmann::json::parse(R"(["Hub/Panel", null])"));
-    EXPECT_EQ(fieldToJson(door, "spawn"), nullptr);
-    EXPECT_TRUE(fieldToJson(door, "nothing").is_discarded());
+    EXPECT_EQ(fieldToJson(door, "number", fixture.world.registry()), 12);
+    EXPECT_EQ(fieldToJson(door, "panel", fixture.world.registry()), "Hub/Panel");
+    EXPECT_EQ(fieldToJson(door, "parts", fixture.world.registry()), nlohmann::json::parse(R"(["Hub/Panel", null])"));
+    EXPECT_EQ(fieldToJson(door, "spawn", fixture.world.registry()), nullptr);
+    EXPECT_TRUE(fieldToJson(door, "nothing", fixture.world.registry()).is_discarded());
 }
 
 TEST(SceneFieldTable, ListsFieldsInDeclarationOrderWithTheirForms) {
