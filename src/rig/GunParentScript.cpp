@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 #include "combat/ObjectPooler.h"
@@ -29,6 +28,7 @@
 #include "platform/world/World.h"
 #include "rig/SingleGun.h"
 #include "services/Notification.h"
+#include "track/GateEffect.h"
 #include "track/SingleDoor.h"
 
 namespace ys {
@@ -300,17 +300,6 @@ void GunParentScript::triggerEnter(Collider& other) {
     if (touched.compareTag("Door")) touchDoor(other);
 }
 
-namespace {
-
-/// Integer arithmetic that saturates instead of overflowing: a long run of multiply gates must
-/// not wrap a huge power round to a negative one.
-int saturate(long long value) {
-    return static_cast<int>(
-        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-}  // namespace
-
 void GunParentScript::touchDoor(Collider& doorCollider) {
     haptic(world(), HapticKind::Medium);
     doorCollider.setEnabled(false);
@@ -333,30 +322,20 @@ void GunParentScript::touchDoor(Collider& doorCollider) {
                   "\" has no SingleDoor; it changes nothing");
         return;
     }
-    const long long power = currentPower;
-    const int m = door->yearAddInt;
-    const int g = currentGun;
-    switch (door->doorType) {
-        case DoorType::Multiply: {
-            currentPower = saturate(power * m);
-            const int amount = m == 1 ? 0 : g == 0 ? m : saturate(static_cast<long long>(g) * (m - 1) + 1);
-            log::line(std::to_string(amount));
-            startSequence(LevelUp(amount));
+    const GateEffect effect =
+        gateEffect(door->doorType, door->yearAddInt, door->month, currentPower, currentGun);
+    switch (effect.change) {
+        case PowerChange::Rise:
+            currentPower = effect.power;
+            // A multiply gate says at once how many models it is worth.
+            if (door->doorType == DoorType::Multiply) log::line(std::to_string(effect.amount));
+            startSequence(LevelUp(effect.amount));
             break;
-        }
-        case DoorType::Divide:
-            currentPower = m != 0 ? saturate(power / m) : currentPower;
-            startSequence(LevelDown(m != 0 ? g - g / m : 0));
+        case PowerChange::Fall:
+            currentPower = effect.power;
+            startSequence(LevelDown(effect.amount));
             break;
-        case DoorType::Add:
-            currentPower = saturate(power + (door->month ? m / 12 : m));
-            startSequence(LevelUp(m));
-            break;
-        case DoorType::Substract:
-            currentPower = saturate(power - (door->month ? m / 12 : m));
-            startSequence(LevelDown(m));
-            break;
-        case DoorType::GunAmountDoor:
+        case PowerChange::None:
             log::once(noCompanionsLogged_,
                       "GunParentScript: a weapon door, but the rig has no companion guns to bring out");
             break;
