@@ -41,8 +41,8 @@ void GameManager::created() {
     instance = this;
     activateSocialSdk();
     world().setTargetFrameRate(60);
-    // The ad controller is created here from the adManager template once it exists; until then
-    // there is simply no advert (see callInterstitial).
+    // No ad controller is made from the adManager template: callInterstitial and MultipleCoin
+    // say once that no advert is shown.
 
     final = world().findWithTag("FinishTrigger");
 
@@ -124,7 +124,7 @@ void GameManager::everyFrame() {
         }
     }
 
-    // The V key (claim and add 500 coins) joins with the level selection.
+    // R, the one development key of the level controller, plays the level again.
     if (InputSystem::of(world()).keyWentDown(Key::R)) rtGame();
 }
 
@@ -233,7 +233,7 @@ int GameManager::levelReward() {
 }
 
 void GameManager::MultipleCoin() {
-    // The reward goes to the ad controller, which pays it once the advert has been watched.
+    // No ad controller, so no advert to watch and nothing paid; the press is still reported.
     log::once(noAdControllerLogged_, "GameManager: no ad controller in this scene, so no advert is shown");
     if (Analytics* service = analytics(world()))
         service->customEvent("MutlipleCoinRwButton", world().store().getInt("Level") - 1);

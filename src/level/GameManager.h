@@ -129,7 +129,7 @@ class GameManager : public Component {
     void failGame();
     /// Plays the level again from its start.
     void rtGame();
-    /// Offers the five-fold claim through a rewarded advert.
+    /// The five-fold claim's button: reports the press; there is no advert to pay it.
     void MultipleCoin();
     void RefreshCoinText();
     /// Pops a screen in one second later; the win screen's plain claim follows two seconds after.
@@ -147,7 +147,7 @@ class GameManager : public Component {
     void lookUpTexts();
     [[nodiscard]] Text* textNamed(const char* name);
     void sendMilestone(int level);
-    /// The ad controller's requests; until one is in the scene there is no advert.
+    /// Where a win asks for an advert; there is no ad controller, so it says once that none is shown.
     void callInterstitial();
 
     bool noAdControllerLogged_ = false;

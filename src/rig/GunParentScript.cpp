@@ -95,7 +95,6 @@ void GunParentScript::created() {
 
     startSequence(ActivateCurrentGun(true));
     finishCounter = finishDownGradeInterval;
-    // Companion guns join the rig here once they exist.
     bender = world().findComponent<WorldBend>();
     forwardSpeed = remoteSettings(world()).getFloat("ForwardSpeed", 8.0f);
     currentInterval = gunChangeInterval;
@@ -143,7 +142,6 @@ void GunParentScript::developmentKeys() {
         currentPower -= 10;
         startSequence(LevelDown(1));
     }
-    // D (bring out the companions) joins with the companion guns.
 }
 
 void GunParentScript::ForwardMovement() {

@@ -136,7 +136,7 @@ class GunParentScript : public Component {
     void beforeFirstFrame() override;
     void everyFrame() override;
     void destroyed() override;
-    /// Everything on the track reaches the rig here: doors now, more kinds as they are built.
+    /// Everything on the track reaches the rig here; doors are the only kind that acts on it.
     void triggerEnter(Collider& other) override;
 
     /// Re-evaluate the gun model after a caller raised currentPower; `amount` is only logged.
