@@ -23,57 +23,6 @@ namespace ys {
 
 GameManager* GameManager::instance = nullptr;
 
-void GameManager::describe(Fields<GameManager>& f) {
-    f.field("_levelArray", &GameManager::_levelArray)
-        .field("_defaultJsonStringArray", &GameManager::_defaultJsonStringArray)
-        .field("started", &GameManager::started)
-        .field("canStart", &GameManager::canStart)
-        .field("startCanvas", &GameManager::startCanvas)
-        .field("winCanvas", &GameManager::winCanvas)
-        .field("failCanvas", &GameManager::failCanvas)
-        .field("inGameCanvas", &GameManager::inGameCanvas)
-        .field("Player", &GameManager::Player)
-        .field("final", &GameManager::final)
-        .field("FillImage", &GameManager::FillImage)
-        .field("enemyThrowForce", &GameManager::enemyThrowForce)
-        .field("powerText", &GameManager::powerText)
-        .field("coinExplosion", &GameManager::coinExplosion)
-        .field("levelName1", &GameManager::levelName1)
-        .field("levelName2", &GameManager::levelName2)
-        .field("levelName3", &GameManager::levelName3)
-        .field("levelName4", &GameManager::levelName4)
-        .field("levelName5", &GameManager::levelName5)
-        .field("coinText", &GameManager::coinText)
-        .field("levelTextLeft", &GameManager::levelTextLeft)
-        .field("levelTextRight", &GameManager::levelTextRight)
-        .field("lootCostText", &GameManager::lootCostText)
-        .field("powerCostText", &GameManager::powerCostText)
-        .field("lootLevelText", &GameManager::lootLevelText)
-        .field("powerLevelText", &GameManager::powerLevelText)
-        .field("lootCostTextInactive", &GameManager::lootCostTextInactive)
-        .field("powerCostTextInactive", &GameManager::powerCostTextInactive)
-        .field("lootLevelTextInactive", &GameManager::lootLevelTextInactive)
-        .field("powerLevelTextInactive", &GameManager::powerLevelTextInactive)
-        .field("coinGainedText", &GameManager::coinGainedText)
-        .field("powerLevelTextAd", &GameManager::powerLevelTextAd)
-        .field("lootLevelTextAd", &GameManager::lootLevelTextAd)
-        .field("adManager", &GameManager::adManager)
-        .field("normalClaim", &GameManager::normalClaim)
-        .field("normalClaimText", &GameManager::normalClaimText)
-        .field("loadingCanvas", &GameManager::loadingCanvas)
-        .field("_coinTransform", &GameManager::_coinTransform)
-        .field("_multiCoinTransform", &GameManager::_multiCoinTransform)
-        .field("_coinText", &GameManager::_coinText)
-        .field("loadingBar", &GameManager::loadingBar)
-        .field("noAd", &GameManager::noAd)
-        .field("animHitForce", &GameManager::animHitForce)
-        .field("multi", &GameManager::multi)
-        .method("startGame", &GameManager::startGame)
-        .method("rtGame", &GameManager::rtGame)
-        .method("MultipleCoin", &GameManager::MultipleCoin)
-        .method("RefreshCoinText", &GameManager::RefreshCoinText);
-}
-
 namespace {
 
 void setText(Text* text, int value) {
@@ -92,8 +41,8 @@ void GameManager::created() {
     instance = this;
     activateSocialSdk();
     world().setTargetFrameRate(60);
-    // The ad controller is created here from the adManager template once it exists; until then
-    // there is simply no advert (see callInterstitial).
+    // No ad controller is made from the adManager template: callInterstitial and MultipleCoin
+    // say once that no advert is shown.
 
     final = world().findWithTag("FinishTrigger");
 
@@ -175,7 +124,7 @@ void GameManager::everyFrame() {
         }
     }
 
-    // The V key (claim and add 500 coins) joins with the level selection.
+    // R, the one development key of the level controller, plays the level again.
     if (InputSystem::of(world()).keyWentDown(Key::R)) rtGame();
 }
 
@@ -284,7 +233,7 @@ int GameManager::levelReward() {
 }
 
 void GameManager::MultipleCoin() {
-    // The reward goes to the ad controller, which pays it once the advert has been watched.
+    // No ad controller, so no advert to watch and nothing paid; the press is still reported.
     log::once(noAdControllerLogged_, "GameManager: no ad controller in this scene, so no advert is shown");
     if (Analytics* service = analytics(world()))
         service->customEvent("MutlipleCoinRwButton", world().store().getInt("Level") - 1);

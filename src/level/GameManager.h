@@ -5,12 +5,11 @@
 
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/References.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiImage.h"
 #include "platform/world/Behaviour.h"
 
 namespace ys {
-
-class Text;
-class UiImage;
 
 /// The level controller: sets the level's screens up from the stored progress, starts the run
 /// on the start screen's tap, shows the progress along the track, ends the level as a win or a
@@ -68,7 +67,56 @@ class GameManager : public Behaviour {
     /// A five-fold claim has been paid; picks where the coins burst from.
     bool multi = false;
 
-    static void describe(Fields<GameManager>& f);
+    static void describe(Fields<GameManager>& f) {
+        f.field("_levelArray", &GameManager::_levelArray)
+            .field("_defaultJsonStringArray", &GameManager::_defaultJsonStringArray)
+            .field("started", &GameManager::started)
+            .field("canStart", &GameManager::canStart)
+            .field("startCanvas", &GameManager::startCanvas)
+            .field("winCanvas", &GameManager::winCanvas)
+            .field("failCanvas", &GameManager::failCanvas)
+            .field("inGameCanvas", &GameManager::inGameCanvas)
+            .field("Player", &GameManager::Player)
+            .field("final", &GameManager::final)
+            .field("FillImage", &GameManager::FillImage)
+            .field("enemyThrowForce", &GameManager::enemyThrowForce)
+            .field("powerText", &GameManager::powerText)
+            .field("coinExplosion", &GameManager::coinExplosion)
+            .field("levelName1", &GameManager::levelName1)
+            .field("levelName2", &GameManager::levelName2)
+            .field("levelName3", &GameManager::levelName3)
+            .field("levelName4", &GameManager::levelName4)
+            .field("levelName5", &GameManager::levelName5)
+            .field("coinText", &GameManager::coinText)
+            .field("levelTextLeft", &GameManager::levelTextLeft)
+            .field("levelTextRight", &GameManager::levelTextRight)
+            .field("lootCostText", &GameManager::lootCostText)
+            .field("powerCostText", &GameManager::powerCostText)
+            .field("lootLevelText", &GameManager::lootLevelText)
+            .field("powerLevelText", &GameManager::powerLevelText)
+            .field("lootCostTextInactive", &GameManager::lootCostTextInactive)
+            .field("powerCostTextInactive", &GameManager::powerCostTextInactive)
+            .field("lootLevelTextInactive", &GameManager::lootLevelTextInactive)
+            .field("powerLevelTextInactive", &GameManager::powerLevelTextInactive)
+            .field("coinGainedText", &GameManager::coinGainedText)
+            .field("powerLevelTextAd", &GameManager::powerLevelTextAd)
+            .field("lootLevelTextAd", &GameManager::lootLevelTextAd)
+            .field("adManager", &GameManager::adManager)
+            .field("normalClaim", &GameManager::normalClaim)
+            .field("normalClaimText", &GameManager::normalClaimText)
+            .field("loadingCanvas", &GameManager::loadingCanvas)
+            .field("_coinTransform", &GameManager::_coinTransform)
+            .field("_multiCoinTransform", &GameManager::_multiCoinTransform)
+            .field("_coinText", &GameManager::_coinText)
+            .field("loadingBar", &GameManager::loadingBar)
+            .field("noAd", &GameManager::noAd)
+            .field("animHitForce", &GameManager::animHitForce)
+            .field("multi", &GameManager::multi)
+            .method("startGame", &GameManager::startGame)
+            .method("rtGame", &GameManager::rtGame)
+            .method("MultipleCoin", &GameManager::MultipleCoin)
+            .method("RefreshCoinText", &GameManager::RefreshCoinText);
+    }
 
     void created() override;
     void everyFrame() override;
@@ -81,7 +129,7 @@ class GameManager : public Behaviour {
     void failGame();
     /// Plays the level again from its start.
     void rtGame();
-    /// Offers the five-fold claim through a rewarded advert.
+    /// The five-fold claim's button: reports the press; there is no advert to pay it.
     void MultipleCoin();
     void RefreshCoinText();
     /// Pops a screen in one second later; the win screen's plain claim follows two seconds after.
@@ -99,7 +147,7 @@ class GameManager : public Behaviour {
     void lookUpTexts();
     [[nodiscard]] Text* textNamed(const char* name);
     void sendMilestone(int level);
-    /// The ad controller's requests; until one is in the scene there is no advert.
+    /// Where a win asks for an advert; there is no ad controller, so it says once that none is shown.
     void callInterstitial();
 
     bool noAdControllerLogged_ = false;

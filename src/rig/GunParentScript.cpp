@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 #include "combat/ObjectPooler.h"
@@ -29,6 +28,7 @@
 #include "platform/world/World.h"
 #include "rig/SingleGun.h"
 #include "services/Notification.h"
+#include "track/GateEffect.h"
 #include "track/SingleDoor.h"
 
 namespace ys {
@@ -60,60 +60,6 @@ Quat lookRotation(const Vec3& direction) {
 }
 
 }  // namespace
-
-void GunParentScript::describe(Fields<GunParentScript>& f) {
-    f.field("GunsInside", &GunParentScript::GunsInside)
-        .field("GunsScale", &GunParentScript::GunsScale)
-        .field("GunsRotation", &GunParentScript::GunsRotation)
-        .field("currentGun", &GunParentScript::currentGun)
-        .field("powerText", &GunParentScript::powerText)
-        .field("powerWritten", &GunParentScript::powerWritten)
-        .field("currentPower", &GunParentScript::currentPower)
-        .field("yearIncreaseSpeed", &GunParentScript::yearIncreaseSpeed)
-        .field("turnAmount", &GunParentScript::turnAmount)
-        .field("GroundMask", &GunParentScript::GroundMask)
-        .field("distanceToGround", &GunParentScript::distanceToGround)
-        .field("turnSpeed", &GunParentScript::turnSpeed)
-        .field("forwardSpeed", &GunParentScript::forwardSpeed)
-        .field("sensitivity", &GunParentScript::sensitivity)
-        .field("canMove", &GunParentScript::canMove)
-        .field("pressed", &GunParentScript::pressed)
-        .field("firstPos", &GunParentScript::firstPos)
-        .field("secondPos", &GunParentScript::secondPos)
-        .field("transformX", &GunParentScript::transformX)
-        .field("rotate", &GunParentScript::rotate)
-        .field("xClamp", &GunParentScript::xClamp)
-        .field("currentShootInterval", &GunParentScript::currentShootInterval)
-        .field("currentShootPoint", &GunParentScript::currentShootPoint)
-        .field("shootCounter", &GunParentScript::shootCounter)
-        .field("currentBullet", &GunParentScript::currentBullet)
-        .field("currentSpark", &GunParentScript::currentSpark)
-        .field("currentEuler", &GunParentScript::currentEuler)
-        .field("canShoot", &GunParentScript::canShoot)
-        .field("shootForce", &GunParentScript::shootForce)
-        .field("onFinish", &GunParentScript::onFinish)
-        .field("inGameEnemyLayerMask", &GunParentScript::inGameEnemyLayerMask)
-        .field("animationPlaying", &GunParentScript::animationPlaying)
-        .field("currentAnimDistance", &GunParentScript::currentAnimDistance)
-        .field("yearFillImage", &GunParentScript::yearFillImage)
-        .field("yearBar", &GunParentScript::yearBar)
-        .field("enemyLayer", &GunParentScript::enemyLayer)
-        .field("yearFillAmount", &GunParentScript::yearFillAmount)
-        .field("finishCounter", &GunParentScript::finishCounter)
-        .field("xAmount", &GunParentScript::xAmount)
-        .field("finalGunNumber", &GunParentScript::finalGunNumber)
-        .field("finishDownGradeInterval", &GunParentScript::finishDownGradeInterval)
-        .field("finalEnemies", &GunParentScript::finalEnemies)
-        .field("stopBend", &GunParentScript::stopBend)
-        .field("CutForceUp", &GunParentScript::CutForceUp)
-        .field("highestX", &GunParentScript::highestX)
-        .field("gunChangeInterval", &GunParentScript::gunChangeInterval)
-        .field("currentInterval", &GunParentScript::currentInterval)
-        .field("bender", &GunParentScript::bender)
-        .field("tapticCounter", &GunParentScript::tapticCounter)
-        .field("manKilled", &GunParentScript::manKilled)
-        .field("finalManKilled", &GunParentScript::finalManKilled);
-}
 
 // ---- Set-up ---------------------------------------------------------------------------------
 
@@ -149,7 +95,6 @@ void GunParentScript::created() {
 
     startSequence(ActivateCurrentGun(true));
     finishCounter = finishDownGradeInterval;
-    // Companion guns join the rig here once they exist.
     bender = world().findComponent<WorldBend>();
     forwardSpeed = remoteSettings(world()).getFloat("ForwardSpeed", 8.0f);
     currentInterval = gunChangeInterval;
@@ -197,7 +142,6 @@ void GunParentScript::developmentKeys() {
         currentPower -= 10;
         startSequence(LevelDown(1));
     }
-    // D (bring out the companions) joins with the companion guns.
 }
 
 void GunParentScript::ForwardMovement() {
@@ -300,17 +244,6 @@ void GunParentScript::triggerEnter(Collider& other) {
     if (touched.compareTag("Door")) touchDoor(other);
 }
 
-namespace {
-
-/// Integer arithmetic that saturates instead of overflowing: a long run of multiply gates must
-/// not wrap a huge power round to a negative one.
-int saturate(long long value) {
-    return static_cast<int>(
-        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-}  // namespace
-
 void GunParentScript::touchDoor(Collider& doorCollider) {
     haptic(world(), HapticKind::Medium);
     doorCollider.setEnabled(false);
@@ -333,30 +266,20 @@ void GunParentScript::touchDoor(Collider& doorCollider) {
                   "\" has no SingleDoor; it changes nothing");
         return;
     }
-    const long long power = currentPower;
-    const int m = door->yearAddInt;
-    const int g = currentGun;
-    switch (door->doorType) {
-        case DoorType::Multiply: {
-            currentPower = saturate(power * m);
-            const int amount = m == 1 ? 0 : g == 0 ? m : saturate(static_cast<long long>(g) * (m - 1) + 1);
-            log::line(std::to_string(amount));
-            startSequence(LevelUp(amount));
+    const GateEffect effect =
+        gateEffect(door->doorType, door->yearAddInt, door->month, currentPower, currentGun);
+    switch (effect.change) {
+        case PowerChange::Rise:
+            currentPower = effect.power;
+            // A multiply gate says at once how many models it is worth.
+            if (door->doorType == DoorType::Multiply) log::line(std::to_string(effect.amount));
+            startSequence(LevelUp(effect.amount));
             break;
-        }
-        case DoorType::Divide:
-            currentPower = m != 0 ? saturate(power / m) : currentPower;
-            startSequence(LevelDown(m != 0 ? g - g / m : 0));
+        case PowerChange::Fall:
+            currentPower = effect.power;
+            startSequence(LevelDown(effect.amount));
             break;
-        case DoorType::Add:
-            currentPower = saturate(power + (door->month ? m / 12 : m));
-            startSequence(LevelUp(m));
-            break;
-        case DoorType::Substract:
-            currentPower = saturate(power - (door->month ? m / 12 : m));
-            startSequence(LevelDown(m));
-            break;
-        case DoorType::GunAmountDoor:
+        case PowerChange::None:
             log::once(noCompanionsLogged_,
                       "GunParentScript: a weapon door, but the rig has no companion guns to bring out");
             break;

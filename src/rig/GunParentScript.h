@@ -5,15 +5,14 @@
 
 #include "platform/core/Math.h"
 #include "platform/physics/LayerMask.h"
+#include "platform/render/WorldBend.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/sequence/Sequence.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiImage.h"
 #include "platform/world/Behaviour.h"
 
 namespace ys {
-
-class Text;
-class UiImage;
-class WorldBend;
 
 /// The player's gun rig: runs forward on its own, slides sideways under the player's drag, and
 /// carries the power ("years") that picks which of its gun models is shown.
@@ -79,13 +78,65 @@ class GunParentScript : public Behaviour {
     int manKilled = 0;
     int finalManKilled = 0;
 
-    static void describe(Fields<GunParentScript>& f);
+    static void describe(Fields<GunParentScript>& f) {
+        f.field("GunsInside", &GunParentScript::GunsInside)
+            .field("GunsScale", &GunParentScript::GunsScale)
+            .field("GunsRotation", &GunParentScript::GunsRotation)
+            .field("currentGun", &GunParentScript::currentGun)
+            .field("powerText", &GunParentScript::powerText)
+            .field("powerWritten", &GunParentScript::powerWritten)
+            .field("currentPower", &GunParentScript::currentPower)
+            .field("yearIncreaseSpeed", &GunParentScript::yearIncreaseSpeed)
+            .field("turnAmount", &GunParentScript::turnAmount)
+            .field("GroundMask", &GunParentScript::GroundMask)
+            .field("distanceToGround", &GunParentScript::distanceToGround)
+            .field("turnSpeed", &GunParentScript::turnSpeed)
+            .field("forwardSpeed", &GunParentScript::forwardSpeed)
+            .field("sensitivity", &GunParentScript::sensitivity)
+            .field("canMove", &GunParentScript::canMove)
+            .field("pressed", &GunParentScript::pressed)
+            .field("firstPos", &GunParentScript::firstPos)
+            .field("secondPos", &GunParentScript::secondPos)
+            .field("transformX", &GunParentScript::transformX)
+            .field("rotate", &GunParentScript::rotate)
+            .field("xClamp", &GunParentScript::xClamp)
+            .field("currentShootInterval", &GunParentScript::currentShootInterval)
+            .field("currentShootPoint", &GunParentScript::currentShootPoint)
+            .field("shootCounter", &GunParentScript::shootCounter)
+            .field("currentBullet", &GunParentScript::currentBullet)
+            .field("currentSpark", &GunParentScript::currentSpark)
+            .field("currentEuler", &GunParentScript::currentEuler)
+            .field("canShoot", &GunParentScript::canShoot)
+            .field("shootForce", &GunParentScript::shootForce)
+            .field("onFinish", &GunParentScript::onFinish)
+            .field("inGameEnemyLayerMask", &GunParentScript::inGameEnemyLayerMask)
+            .field("animationPlaying", &GunParentScript::animationPlaying)
+            .field("currentAnimDistance", &GunParentScript::currentAnimDistance)
+            .field("yearFillImage", &GunParentScript::yearFillImage)
+            .field("yearBar", &GunParentScript::yearBar)
+            .field("enemyLayer", &GunParentScript::enemyLayer)
+            .field("yearFillAmount", &GunParentScript::yearFillAmount)
+            .field("finishCounter", &GunParentScript::finishCounter)
+            .field("xAmount", &GunParentScript::xAmount)
+            .field("finalGunNumber", &GunParentScript::finalGunNumber)
+            .field("finishDownGradeInterval", &GunParentScript::finishDownGradeInterval)
+            .field("finalEnemies", &GunParentScript::finalEnemies)
+            .field("stopBend", &GunParentScript::stopBend)
+            .field("CutForceUp", &GunParentScript::CutForceUp)
+            .field("highestX", &GunParentScript::highestX)
+            .field("gunChangeInterval", &GunParentScript::gunChangeInterval)
+            .field("currentInterval", &GunParentScript::currentInterval)
+            .field("bender", &GunParentScript::bender)
+            .field("tapticCounter", &GunParentScript::tapticCounter)
+            .field("manKilled", &GunParentScript::manKilled)
+            .field("finalManKilled", &GunParentScript::finalManKilled);
+    }
 
     void created() override;
     void beforeFirstFrame() override;
     void everyFrame() override;
     void destroyed() override;
-    /// Everything on the track reaches the rig here: doors now, more kinds as they are built.
+    /// Everything on the track reaches the rig here; doors are the only kind that acts on it.
     void triggerEnter(Collider& other) override;
 
     /// Re-evaluate the gun model after a caller raised currentPower; `amount` is only logged.

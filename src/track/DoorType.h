@@ -14,7 +14,7 @@ enum class DoorType : std::int32_t {
     Divide = 1,
     Add = 2,
     Substract = 3,
-    /// Brings out the two companion guns instead of changing the power.
+    /// The weapon door: leaves the power alone, as the rig has no companion guns to bring out.
     GunAmountDoor = 4,
 };
 

@@ -18,24 +18,6 @@ constexpr float kWeaponLineSize = 1.3f;
 
 }  // namespace
 
-void SingleDoor::describe(Fields<SingleDoor>& f) {
-    f.field("correct", &SingleDoor::correct)
-        .field("gunDoor", &SingleDoor::gunDoor)
-        .field("singleYearDoor", &SingleDoor::singleYearDoor)
-        .field("materialObject", &SingleDoor::materialObject)
-        .field("door", &SingleDoor::door)
-        .field("yearAddInt", &SingleDoor::yearAddInt)
-        .field("yearToWrite", &SingleDoor::yearToWrite)
-        .field("startX", &SingleDoor::startX)
-        .field("multiAmountGun", &SingleDoor::multiAmountGun)
-        .field("yearText", &SingleDoor::yearText)
-        .field("IntervalText", &SingleDoor::IntervalText)
-        .field("materials", &SingleDoor::materials)
-        .field("dontMove", &SingleDoor::dontMove)
-        .field("doorType", &SingleDoor::doorType)
-        .field("month", &SingleDoor::month);
-}
-
 void SingleDoor::created() {
     if (gunDoor || singleYearDoor) {
         if (singleYearDoor && yearText != nullptr) yearText->object().setActive(true);

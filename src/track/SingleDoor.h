@@ -4,12 +4,11 @@
 
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/References.h"
+#include "platform/ui/Text.h"
 #include "platform/world/Behaviour.h"
 #include "track/DoorType.h"
 
 namespace ys {
-
-class Text;
 
 /// A gate panel on the track: its kind and number, shown as a sign and a number over a unit
 /// line, drawn in the good-gate or the bad-gate material, and sliding across the track when
@@ -41,7 +40,23 @@ class SingleDoor : public Behaviour {
     /// The number counts months: adding or subtracting applies a twelfth of it.
     bool month = false;
 
-    static void describe(Fields<SingleDoor>& f);
+    static void describe(Fields<SingleDoor>& f) {
+        f.field("correct", &SingleDoor::correct)
+            .field("gunDoor", &SingleDoor::gunDoor)
+            .field("singleYearDoor", &SingleDoor::singleYearDoor)
+            .field("materialObject", &SingleDoor::materialObject)
+            .field("door", &SingleDoor::door)
+            .field("yearAddInt", &SingleDoor::yearAddInt)
+            .field("yearToWrite", &SingleDoor::yearToWrite)
+            .field("startX", &SingleDoor::startX)
+            .field("multiAmountGun", &SingleDoor::multiAmountGun)
+            .field("yearText", &SingleDoor::yearText)
+            .field("IntervalText", &SingleDoor::IntervalText)
+            .field("materials", &SingleDoor::materials)
+            .field("dontMove", &SingleDoor::dontMove)
+            .field("doorType", &SingleDoor::doorType)
+            .field("month", &SingleDoor::month);
+    }
 
     void created() override;
     void beforeFirstFrame() override;

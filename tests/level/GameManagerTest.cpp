@@ -195,20 +195,39 @@ TEST(GameManagerWin, MilestoneTokensAreSentWhenTheNewLevelIsATenth) {
 }
 
 TEST(GameManagerWin, SceneNumberWrapsToARandomLevelFrom3To18) {
-    std::set<int> seen;
-    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    // Enough draws under each seed that every level of the range comes up, so a range that is
+    // one too wide at either end or one too narrow fails.
+    std::set<int> expected;
+    for (int level = 3; level <= 18; ++level) expected.insert(level);
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
         GameWorld g("{}", seed);
-        g.store().setInt("LevelNames", 19);
+        g.load();
+        g.start();
+        std::set<int> seen;
+        for (int draw = 0; draw < 200; ++draw) {
+            g.store().setInt("LevelNames", 19);
+            g.level().winGame();
+            const int next = g.store().getInt("LevelNames");
+            ASSERT_GE(next, 3) << "seed " << seed << ", draw " << draw;
+            ASSERT_LE(next, 18) << "seed " << seed << ", draw " << draw;
+            ASSERT_EQ(g.store().getString("yuklenenLevel"), "Level" + std::to_string(next));
+            seen.insert(next);
+        }
+        EXPECT_EQ(seen, expected) << "seed " << seed;
+    }
+}
+
+TEST(GameManagerWin, SceneNumberBelowTheWrapJustCountsOn) {
+    const struct { int stored, next; } cases[] = {{0, 1}, {1, 2}, {17, 18}, {18, 19}};
+    for (const auto& c : cases) {
+        GameWorld g;
+        g.store().setInt("LevelNames", c.stored);
         g.load();
         g.start();
         g.level().winGame();
-        const int next = g.store().getInt("LevelNames");
-        EXPECT_GE(next, 3);
-        EXPECT_LE(next, 18);
-        EXPECT_EQ(g.store().getString("yuklenenLevel"), "Level" + std::to_string(next));
-        seen.insert(next);
+        EXPECT_EQ(g.store().getInt("LevelNames"), c.next) << "from " << c.stored;
+        EXPECT_EQ(g.store().getString("yuklenenLevel"), "Level" + std::to_string(c.next));
     }
-    EXPECT_GT(seen.size(), 5u) << "the draw should vary with the seed";
 }
 
 TEST(GameManagerWin, WinScreenPopsAfterOneSecondAndThePlainClaimTwoSecondsLater) {
@@ -226,6 +245,9 @@ TEST(GameManagerWin, WinScreenPopsAfterOneSecondAndThePlainClaimTwoSecondsLater)
     runTo(winFrame + 60);
     EXPECT_TRUE(screen.activeSelf());
     EXPECT_EQ(screen.transform().localScale(), Vec3(0.0f));
+    // Half-way through the 0.2 s pop: three quarters grown under the default OutQuad.
+    runTo(winFrame + 66);
+    EXPECT_NEAR(screen.transform().localScale().x, 0.75f, 1e-4f);
     runTo(winFrame + 72);
     EXPECT_EQ(screen.transform().localScale(), Vec3(1.0f));
 
@@ -233,6 +255,8 @@ TEST(GameManagerWin, WinScreenPopsAfterOneSecondAndThePlainClaimTwoSecondsLater)
     EXPECT_FALSE(claim.activeSelf());
     runTo(winFrame + 180);
     EXPECT_TRUE(claim.activeSelf());
+    runTo(winFrame + 186);
+    EXPECT_NEAR(claim.transform().localScale().x, 0.75f, 1e-4f);
     runTo(winFrame + 192);
     EXPECT_EQ(claim.transform().localScale(), Vec3(1.0f));
 }
@@ -250,11 +274,28 @@ TEST(GameManagerWin, AScreenAlreadyShownIsNotPoppedAgainNorItsClaim) {
 }
 
 TEST(GameManagerWin, InterstitialAskedAfterTheFirstLevelSaysOnceThatNoAdControllerExists) {
-    log::Capture logs;
-    Won w(1);
-    w.win();
-    w.g.level().MultipleCoin();
-    EXPECT_EQ(logs.countContaining("no ad controller"), 1);
+    // The win alone must ask: the five-fold claim reports the same missing ad controller, so it
+    // is pressed only after the win has been checked.
+    const struct {
+        int level;
+        const char* remote;
+        bool asks;
+    } cases[] = {
+        {1, "{}", true},
+        {4, "{}", true},
+        {1, R"({"FirstInterLevel": 2})", false},
+        {2, R"({"FirstInterLevel": 2})", true},
+        {5, R"({"InterBeforeUI": false})", false},
+    };
+    for (const auto& c : cases) {
+        log::Capture logs;
+        Won w(c.level, c.remote);
+        w.win();
+        EXPECT_EQ(logs.countContaining("no ad controller"), c.asks ? 1 : 0)
+            << "winning level " << c.level << " with " << c.remote;
+        w.g.level().MultipleCoin();
+        EXPECT_EQ(logs.countContaining("no ad controller"), 1) << "said once, whoever asks";
+    }
 }
 
 TEST(GameManagerWin, RetryKeyReloadsTheLevelWithTheLevelStillRaised) {

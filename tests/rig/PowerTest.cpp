@@ -197,6 +197,35 @@ TEST(PowerLabel, FlashesGreenOnARiseAndRedOnAFall) {
     EXPECT_EQ(label.color, Color(1.0f, 0.0f, 0.0f, 1.0f));
 }
 
+TEST(PowerLabel, WobblesSwellsAndFlashesOnItsBeat) {
+    // From frame 2 after the rise: a 0.1 s tilt to 5 degrees, 0.1 s to -5, 0.1 s back; a 0.2 s
+    // swell to 1.1 and 0.1 s back; a 0.2 s flash to green and 0.1 s back to white. Every leg is
+    // OutQuad, which has covered 7/16 of its way a quarter through and 3/4 half-way.
+    const struct {
+        int frame;
+        float tilt, scale, red;
+    } beats[] = {
+        {4, 3.75f, 1.04375f, 0.5625f},  // the tilt half-way, the swell and the flash a quarter
+        {7, 5.0f, 1.075f, 0.25f},       // tilted right; swell and flash half-way
+        {10, -2.5f, 1.09375f, 0.0625f}, {13, -5.0f, 1.1f, 0.0f},  // tilted left, fully swollen, green
+        {16, -1.25f, 1.025f, 0.75f},                              // every leg half-way back
+        {19, 0.0f, 1.0f, 1.0f},
+    };
+    Rig r;
+    Transform& box = r.g.object("Canvas/InGame/PowerText").transform();
+    const Text& label = *r.g.object("Canvas/InGame/PowerText").getComponent<Text>();
+    r.rise(8);
+    int frame = 0;
+    for (const auto& b : beats) {
+        r.g.world.runFrames(b.frame - frame);
+        frame = b.frame;
+        EXPECT_NEAR(deltaAngle(0.0f, box.eulerAngles().z), b.tilt, 1e-3f) << "frame " << b.frame;
+        EXPECT_NEAR(box.localScale().x, b.scale, 1e-4f) << "frame " << b.frame;
+        EXPECT_NEAR(label.color.r, b.red, 1e-4f) << "frame " << b.frame;
+        EXPECT_FLOAT_EQ(label.color.g, 1.0f) << "frame " << b.frame;
+    }
+}
+
 TEST(YearBar, FillsInProportionToFifteenHundredYearsAndShakesBackToRest) {
     const struct {
         int power;

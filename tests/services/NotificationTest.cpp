@@ -33,7 +33,12 @@ TEST(Notice, PopsToARandomPlaceAndTiltThenShrinksAway) {
     EXPECT_EQ(n.box().localPosition(), Vec3(0.0f, -300.0f, 0.0f));
     EXPECT_EQ(n.box().localRotation(), Quat(1.0f, 0.0f, 0.0f, 0.0f));
 
-    n.g.world.runFor(0.3);
+    // Half-way through the 0.2 s flight (it moves from frame 2): three quarters of the way.
+    n.g.world.runFrames(6);
+    const Vec3 halfWay = n.box().localPosition();
+    const float halfTilt = deltaAngle(0.0f, n.box().localEulerAngles().x);
+
+    n.g.world.runFrames(12);  // 0.3 s after the start
     const Vec3 p = n.box().localPosition();
     EXPECT_GE(p.y, 400.0f);
     EXPECT_LE(p.y, 799.0f);
@@ -44,10 +49,31 @@ TEST(Notice, PopsToARandomPlaceAndTiltThenShrinksAway) {
     EXPECT_GE(tilt, -35.0f - 1e-3f);
     EXPECT_LE(tilt, 34.0f + 1e-3f);
     EXPECT_EQ(n.box().localScale(), Vec3(1.0f));
+    EXPECT_NEAR(halfWay.x, 0.75f * p.x, 1e-2f);
+    EXPECT_NEAR(halfWay.y, -300.0f + 0.75f * (p.y + 300.0f), 1e-2f);
+    EXPECT_NEAR(halfTilt, 0.75f * tilt, 1e-3f);
 
     n.g.world.runFor(0.4);
     EXPECT_EQ(n.box().localScale(), Vec3(0.0f));
     EXPECT_EQ(n.box().localPosition(), p) << "it shrinks where it landed";
+}
+
+TEST(Notice, GrowsFromNothingInThreeTenthsOfASecondAndShrinksInTwo) {
+    Notice n;
+    n.open();
+    n.g.world.runFor(1.0);
+    ASSERT_EQ(n.box().localScale(), Vec3(0.0f)) << "a whole pop-up ends shrunk away";
+
+    n.open();
+    n.g.world.runFrames(10);  // the first frame's wait, then half of 0.3 s
+    EXPECT_NEAR(n.box().localScale().x, 0.75f, 1e-4f);
+    n.g.world.runFrames(9);
+    EXPECT_EQ(n.box().localScale(), Vec3(1.0f));
+    // The shrink starts 0.5 s after the first frame, in frame 31, and moves from frame 32.
+    n.g.world.runFrames(12 + 6);
+    EXPECT_NEAR(n.box().localScale().x, 0.25f, 1e-4f);
+    n.g.world.runFrames(6);
+    EXPECT_EQ(n.box().localScale(), Vec3(0.0f));
 }
 
 TEST(Notice, ShowsOnlyPicturesBeforeTheLastAtTheirNativeSize) {
@@ -77,9 +103,11 @@ TEST(Notice, ARestartDuringAPopUpStartsOverFromBelow) {
     Notice n;
     SequenceHandle run = n.open();
     n.g.world.runFor(0.4);
+    ASSERT_GT(std::fabs(deltaAngle(0.0f, n.box().localEulerAngles().x)), 1.0f) << "the first run tilted it";
     run = n.open(run);
     n.g.world.runFrame();
     EXPECT_EQ(n.box().localPosition(), Vec3(0.0f, -300.0f, 0.0f));
+    EXPECT_NEAR(deltaAngle(0.0f, n.box().localEulerAngles().x), 0.0f, 1e-4f) << "upright again";
     n.g.world.runFor(0.3);
     EXPECT_EQ(n.box().localScale(), Vec3(1.0f)) << "the first run's shrink was cancelled";
     n.g.world.runFor(0.5);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@
 
 namespace ys::test {
 
+/// Thrown once a missing object has been recorded as a test failure: the test stops there
+/// instead of reading through a null pointer, and the executable goes on with the next test.
+struct MissingInScene : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 /// The game as the app runs it (every component type, the local outside services, an empty
 /// store in memory), over the tiny levels in tests/fixtures/game. Input is scripted in
 /// viewport coordinates, as players' fingers would give it on a 1080 x 1920 screen.
@@ -34,9 +41,10 @@ class GameWorld {
     /// Loads a fixture level; the store can be filled before, as a previous session would have.
     void load(std::string_view scene = "Run") { ASSERT_TRUE(world.scenes().loadScene(scene)); }
 
-    [[nodiscard]] GameManager& level() const { return *GameManager::instance; }
-    [[nodiscard]] GunParentScript& rig() const { return *GunParentScript::instance; }
+    [[nodiscard]] GameManager& level() const { return required(GameManager::instance, "level controller"); }
+    [[nodiscard]] GunParentScript& rig() const { return required(GunParentScript::instance, "rig"); }
     [[nodiscard]] Store& store() const { return world.store(); }
+    /// The object at `path` ("Canvas/Start/Coincount"): a root's name, then names below it.
     [[nodiscard]] SceneObject& object(std::string_view path) const {
         SceneObject* found = nullptr;
         const auto slash = path.find('/');
@@ -44,11 +52,10 @@ class GameWorld {
             if (root->name() == path.substr(0, slash))
                 found =
                     slash == std::string_view::npos ? root.get() : root->findChild(path.substr(slash + 1));
-        EXPECT_NE(found, nullptr) << path;
-        return *found;
+        return required(found, "object " + std::string(path));
     }
     [[nodiscard]] std::string text(std::string_view path) const {
-        return object(path).getComponent<Text>()->text;
+        return required(object(path).getComponent<Text>(), "text on " + std::string(path)).text;
     }
 
     /// Viewport point (0..1, y up) to the screen pixels the input system takes.
@@ -65,6 +72,15 @@ class GameWorld {
     }
 
   private:
+    template <class T>
+    static T& required(T* found, const std::string& what) {
+        if (found == nullptr) {
+            ADD_FAILURE() << "the scene has no " << what;
+            throw MissingInScene("the scene has no " + what);
+        }
+        return *found;
+    }
+
     static app::CommonOptions options(std::uint64_t seed) {
         app::CommonOptions o;
         o.assets = YEARSHOT_FIXTURES "/game";

@@ -135,9 +135,16 @@ TEST(SlidingDoor, SwingsToTheMirrorOfItsPlaceAndBack) {
     g.world.runFrames(45);
     EXPECT_LT(d.x(), 0.0f) << "past the centre line half-way through (the slide starts fast)";
     EXPECT_GT(d.x(), -2.0f);
-    g.world.runFrames(46);  // the first frame's wait plus 1.5 s
+    // The slide starts moving in frame 2, so frame 46 is half its 1.5 s: OutQuad has covered
+    // three quarters of the 4 units. A shorter slide would be at its end already.
+    g.world.runFrame();
+    EXPECT_NEAR(d.x(), -1.0f, 1e-3f);
+    g.world.runFrames(45);  // the first frame's wait plus 1.5 s
     EXPECT_NEAR(d.x(), -2.0f, 1e-4f);
-    g.world.runFrames(91);
+    // The swing back waits a frame too, then crosses in another 1.5 s.
+    g.world.runFrames(46);
+    EXPECT_NEAR(d.x(), 1.0f, 1e-3f);
+    g.world.runFrames(45);
     EXPECT_NEAR(d.x(), 2.0f, 1e-4f);
 }
 

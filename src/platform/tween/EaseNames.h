@@ -6,7 +6,8 @@
 #include "platform/core/EnumNames.h"
 #include "platform/tween/Easing.h"
 
-/// Lets scene files name an easing: `"easing": "InOutSine"`.
+/// The easings' names, in enumerator order: scene files name an easing by them
+/// (`"easing": "InOutSine"`), and easeName and parseEase read this same table.
 template <>
 struct ys::EnumNames<ys::Ease> {
     static constexpr std::pair<ys::Ease, std::string_view> names[] = {

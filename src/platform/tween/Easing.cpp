@@ -1,8 +1,10 @@
 #include "platform/tween/Easing.h"
 
-#include <array>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+
+#include "platform/tween/EaseNames.h"
 
 namespace ys {
 namespace easing {
@@ -106,41 +108,73 @@ float inOutBounce(float t) {
 
 namespace {
 
-struct EaseEntry {
-    std::string_view name;
-    float (*fn)(float);
-};
+using Curve = float (*)(float);
 
-// One row per Ease, in enumerator order: the name table and the dispatch are the same table.
-constexpr std::array<EaseEntry, 22> kEases{{
-    {"Linear", easing::linear},
-    {"InQuad", easing::inQuad},
-    {"OutQuad", easing::outQuad},
-    {"InOutQuad", easing::inOutQuad},
-    {"InCubic", easing::inCubic},
-    {"OutCubic", easing::outCubic},
-    {"InOutCubic", easing::inOutCubic},
-    {"InSine", easing::inSine},
-    {"OutSine", easing::outSine},
-    {"InOutSine", easing::inOutSine},
-    {"InExpo", easing::inExpo},
-    {"OutExpo", easing::outExpo},
-    {"InOutExpo", easing::inOutExpo},
-    {"InBack", easing::inBack},
-    {"OutBack", easing::outBack},
-    {"InOutBack", easing::inOutBack},
-    {"InElastic", easing::inElastic},
-    {"OutElastic", easing::outElastic},
-    {"InOutElastic", easing::inOutElastic},
-    {"InBounce", easing::inBounce},
-    {"OutBounce", easing::outBounce},
-    {"InOutBounce", easing::inOutBounce},
-}};
-static_assert(static_cast<std::size_t>(Ease::InOutBounce) + 1 == kEases.size());
+Curve curveOf(Ease e) {
+    switch (e) {
+        case Ease::Linear:
+            return easing::linear;
+        case Ease::InQuad:
+            return easing::inQuad;
+        case Ease::OutQuad:
+            return easing::outQuad;
+        case Ease::InOutQuad:
+            return easing::inOutQuad;
+        case Ease::InCubic:
+            return easing::inCubic;
+        case Ease::OutCubic:
+            return easing::outCubic;
+        case Ease::InOutCubic:
+            return easing::inOutCubic;
+        case Ease::InSine:
+            return easing::inSine;
+        case Ease::OutSine:
+            return easing::outSine;
+        case Ease::InOutSine:
+            return easing::inOutSine;
+        case Ease::InExpo:
+            return easing::inExpo;
+        case Ease::OutExpo:
+            return easing::outExpo;
+        case Ease::InOutExpo:
+            return easing::inOutExpo;
+        case Ease::InBack:
+            return easing::inBack;
+        case Ease::OutBack:
+            return easing::outBack;
+        case Ease::InOutBack:
+            return easing::inOutBack;
+        case Ease::InElastic:
+            return easing::inElastic;
+        case Ease::OutElastic:
+            return easing::outElastic;
+        case Ease::InOutElastic:
+            return easing::inOutElastic;
+        case Ease::InBounce:
+            return easing::inBounce;
+        case Ease::OutBounce:
+            return easing::outBounce;
+        case Ease::InOutBounce:
+            return easing::inOutBounce;
+    }
+    return curveOf(kDefaultEase);
+}
 
-const EaseEntry& entry(Ease e) {
+// The names are the scene files' table, indexed by the enumerator.
+constexpr auto& kNames = EnumNames<Ease>::names;
+static_assert(std::size(kNames) == static_cast<std::size_t>(Ease::InOutBounce) + 1);
+
+constexpr bool namesInEnumeratorOrder() {
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+        if (kNames[i].first != static_cast<Ease>(i)) return false;
+    return true;
+}
+static_assert(namesInEnumeratorOrder());
+
+/// A value outside the enumeration (a bad cast) counts as the default.
+std::size_t nameIndex(Ease e) {
     const auto i = static_cast<std::size_t>(e);
-    return i < kEases.size() ? kEases[i] : kEases[static_cast<std::size_t>(kDefaultEase)];
+    return i < std::size(kNames) ? i : static_cast<std::size_t>(kDefaultEase);
 }
 
 }  // namespace
@@ -150,14 +184,14 @@ float ease(Ease easing, float t) {
     // must land exactly on its end value, so the ends are pinned here.
     if (!(t > 0.0f)) return 0.0f;
     if (t >= 1.0f) return 1.0f;
-    return entry(easing).fn(t);
+    return curveOf(easing)(t);
 }
 
 Ease parseEase(std::string_view name, bool& ok) {
-    for (std::size_t i = 0; i < kEases.size(); ++i) {
-        if (kEases[i].name == name) {
+    for (const auto& [value, known] : kNames) {
+        if (known == name) {
             ok = true;
-            return static_cast<Ease>(i);
+            return value;
         }
     }
     ok = false;
@@ -165,7 +199,7 @@ Ease parseEase(std::string_view name, bool& ok) {
 }
 
 std::string_view easeName(Ease easing) {
-    return entry(easing).name;
+    return kNames[nameIndex(easing)].second;
 }
 
 }  // namespace ys
