@@ -15,7 +15,6 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registerUiComponents(registry);
     registerPhysicsComponents(registry);
     registerRenderComponents(registry);
-    // Engine component types (colliders, renderers, texts...) register here as they are added.
 }
 
 }  // namespace ys
