@@ -14,7 +14,6 @@
 #include "platform/physics/PhysicsSync.h"
 #include "platform/physics/SweptTests.h"
 #include "platform/physics/TriggerPairs.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/world/World.h"
 
 namespace ys {

@@ -37,7 +37,7 @@ struct RayHit {
 /// bodies' poses back to their objects, then delivers the trigger enters of the step. Runs are
 /// deterministic: the same scene with the same inputs gives bit-identical poses.
 ///
-/// Layers meet as assets/physics.json says (read from the SceneManager's assets root; without the
+/// Layers meet as assets/physics.json says (read from the World's assets folder; without the
 /// file every layer meets every layer).
 ///
 /// Trigger enters are found from Bullet's contacts of the step and, for anything that moved
