@@ -3,30 +3,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/core/System.h"
 #include "platform/render/Image.h"
+#include "platform/render/RenderStats.h"
 
 namespace ys {
 
 class Camera;
-class Mesh;
-struct UiTexture;
-
-/// What the last drawn frame cost.
-struct RenderStats {
-    /// GL draw calls: one per batch of identical shapes, particle system, trail run and UI run.
-    int drawCalls = 0;
-    /// Mesh renderers drawn.
-    int objects = 0;
-    int particles = 0;
-    int uiQuads = 0;
-    int triangles = 0;
-};
 
 /// Draws the World in the render stage (step 6 of the frame) with OpenGL ES 3.0 into the
 /// current context: the main camera's view of every mesh renderer (opaque ones batched by
@@ -70,23 +55,11 @@ class Renderer : public System {
 
   private:
     struct Gpu;
-    struct DrawItem;
-    struct MeshBuffers;
 
-    MeshBuffers& buffersOf(const std::shared_ptr<const Mesh>& mesh);
-    std::uint32_t textureOf(const std::string& picture);
-    std::uint32_t textureOf(const UiTexture& texture);
-    void prepareTarget();
-    void collectMeshes(World& world);
-    void drawShadowMap();
-    void drawMeshes(World& world, const Camera& camera);
-    void drawBatches(const std::vector<DrawItem>& items, bool depthOnly);
-    void drawParticles(World& world, const Camera& camera);
-    void drawTrails(World& world, const Camera& camera);
+    void setFrameView(World& world, const Camera* camera);
+    void drawTrails(World& world);
+    void drawParticles(World& world);
     void drawUi(bool worldSpace, const Mat4& matrix);
-    void uploadQuads();
-    void useQuadProgram(const Mat4& matrix, bool bend);
-    void setFrameUniforms(World& world, const Camera* camera);
 
     std::filesystem::path assets_;
     std::unique_ptr<Gpu> gpu_;

@@ -1,0 +1,177 @@
+#include "platform/render/MeshPass.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/core/SceneObject.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Shaders.h"
+#include "platform/render/ShadowPass.h"
+#include "platform/render/TextureCache.h"
+#include "platform/world/World.h"
+
+namespace ys {
+
+MeshPass::MeshPass()
+    : program_(shaders::kMeshVertex, shaders::kMeshFragment), instanceBuffer_(GlBuffer::create()) {}
+
+MeshPass::Buffers& MeshPass::buffersOf(const std::shared_ptr<const Mesh>& mesh) {
+    auto [it, added] = meshes_.try_emplace(mesh.get());
+    Buffers& b = it->second;
+    if (!added) return b;
+    b.mesh = mesh;
+    std::vector<float> interleaved;
+    interleaved.reserve(mesh->positions().size() * 8);
+    for (std::size_t i = 0; i < mesh->positions().size(); ++i) {
+        const Vec3& p = mesh->positions()[i];
+        const Vec3& n = mesh->normals()[i];
+        const Vec2& uv = mesh->uvs()[i];
+        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    b.vao = GlVertexArray::create();
+    b.vertices = GlBuffer::create();
+    b.indices = GlBuffer::create();
+    glBindVertexArray(b.vao.id());
+    glBindBuffer(GL_ARRAY_BUFFER, b.vertices.id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
+    constexpr GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, bufferOffset(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, bufferOffset(6 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices.id());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh->indices().size() * sizeof(std::uint32_t)),
+                 mesh->indices().data(), GL_STATIC_DRAW);
+    b.indexCount = static_cast<GLsizei>(mesh->indices().size());
+    // Instance attributes: the pointers are set per batch, the divisors once.
+    for (GLuint location = 3; location <= 7; ++location) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribDivisor(location, 1);
+    }
+    glBindVertexArray(0);
+    return b;
+}
+
+void MeshPass::collect(World& world, const FrameView& view, TextureCache& textures,
+                       const std::filesystem::path& assets) {
+    opaque_.clear();
+    transparent_.clear();
+    world.forEachObject(
+        [&](SceneObject& object) {
+            for (const auto& component : object.components()) {
+                auto* renderer = dynamic_cast<MeshRenderer*>(component.get());
+                if (renderer == nullptr || !renderer->enabled()) continue;
+                const auto* filter = object.getComponent<MeshFilter>();
+                if (filter == nullptr) continue;
+                const Material& material = renderer->sharedMaterial();
+                const Mat4 model = object.transform().localToWorld();
+                const float depth = glm::dot(Vec3(model[3]) - view.camPos, view.camForward);
+                Item item{&buffersOf(filter->sharedMesh()),
+                          textures.picture(material.texture.name, assets),
+                          material.lit,
+                          depth,
+                          static_cast<std::uint32_t>(opaque_.size() + transparent_.size()),
+                          {model, material.color}};
+                (material.transparent ? transparent_ : opaque_).push_back(item);
+            }
+        },
+        Inactive::Skip);
+    // Opaque: grouped so that each run of one mesh, texture and lighting is one instanced draw.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.lit < b.lit;
+    });
+    // Transparent: far to near; neighbours that match still share a draw.
+    std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
+}
+
+void MeshPass::drawOpaqueDepth(RenderStats& stats) {
+    drawBatches(opaque_, true, stats);
+}
+
+void MeshPass::draw(const FrameView& view, const SceneLighting& light, const ShadowPass& shadow,
+                    RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The world is left-handed (x right, y up, z forward): counter-clockwise faces about their
+    // outward normal arrive clockwise on screen.
+    glFrontFace(GL_CW);
+
+    program_.use();
+    program_.set("uViewProjection", view.viewProjection);
+    program_.set("uLightViewProjection", shadow.lightViewProjection());
+    program_.set("uCamPos", view.camPos);
+    program_.set("uCamForward", view.camForward);
+    program_.set("uCamRight", view.camRight);
+    program_.set("uBend", view.bend);
+    program_.set("uTexture", 0);
+    program_.set("uShadowMap", 1);
+    program_.set("uShadowOn", shadow.on() ? 1.0f : 0.0f);
+    program_.set("uShadowTexel", 1.0f / ShadowPass::kSize);
+    program_.set("uShadowNormalOffset", 3.0f * ShadowPass::kRadius / ShadowPass::kSize);
+    program_.set("uLightDirection", light.direction);
+    program_.set("uLightColor", light.color);
+    program_.set("uAmbientSky", light.ambientSky);
+    program_.set("uAmbientGround", light.ambientGround);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow.on() ? shadow.depthTexture() : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    drawBatches(opaque_, false, stats);
+
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    drawBatches(transparent_, false, stats);
+    glDepthMask(GL_TRUE);
+}
+
+void MeshPass::drawBatches(const std::vector<Item>& items, bool depthOnly, RenderStats& stats) {
+    if (items.empty()) return;
+    instances_.clear();
+    for (const Item& item : items) instances_.push_back(item.instance);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                 instances_.data(), GL_STREAM_DRAW);
+    std::size_t start = 0;
+    while (start < items.size()) {
+        const Item& first = items[start];
+        std::size_t end = start + 1;
+        while (end < items.size() && items[end].mesh == first.mesh && items[end].texture == first.texture &&
+               items[end].lit == first.lit)
+            ++end;
+        glBindVertexArray(first.mesh->vao.id());
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+        // GL ES 3.0 has no base instance: the batch's attributes start at its first instance.
+        const std::size_t base = start * sizeof(Instance);
+        for (GLuint column = 0; column < 4; ++column)
+            glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  bufferOffset(base + column * sizeof(Vec4)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              bufferOffset(base + offsetof(Instance, color)));
+        if (!depthOnly) {
+            glBindTexture(GL_TEXTURE_2D, first.texture);
+            program_.set("uLit", first.lit ? 1.0f : 0.0f);
+        }
+        const auto count = static_cast<GLsizei>(end - start);
+        glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++stats.drawCalls;
+        if (!depthOnly) stats.triangles += first.mesh->indexCount / 3 * count;
+        start = end;
+    }
+}
+
+}  // namespace ys

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace ys {
+
+/// What the last drawn frame cost.
+struct RenderStats {
+    /// GL draw calls: one per batch of identical shapes, particle system, trail run and UI run.
+    int drawCalls = 0;
+    /// Mesh renderers drawn.
+    int objects = 0;
+    int particles = 0;
+    int uiQuads = 0;
+    int triangles = 0;
+};
+
+}  // namespace ys

@@ -1,0 +1,38 @@
+// The target a frame is drawn into, with and without multisampling, as the window changes size.
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+
+namespace ys {
+namespace {
+
+constexpr Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+
+class RenderTargetGL : public test::RenderFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RenderTargetGL, EachFrameFillsTheSizeOfItsOwnViewport) {
+    renderer->setSamples(GetParam());
+    shape(MeshKind::Box, {0, 0, 4}, kRed);
+    // Up from a quarter of the window and back down: a target left at a smaller size than the
+    // frame would leave part of the frame undrawn.
+    for (const auto& [w, h] :
+         {std::pair{kWidth / 2, kHeight / 2}, {kWidth, kHeight}, {kWidth / 2, kHeight / 2}}) {
+        renderer->setViewportSize(w, h);
+        camera->setPixelSize(w, h);
+        const Image image = frame();
+        ASSERT_EQ(image.width, w);
+        ASSERT_EQ(image.height, h);
+        const Color centre = image.pixel(w / 2, h / 2);
+        EXPECT_GT(centre.r, 0.6f) << w << "x" << h << ": the cube is in the middle";
+        EXPECT_LT(centre.g, 0.3f) << w << "x" << h;
+        for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+            EXPECT_LT(glm::length(Vec3(image.pixel(x, y)) - Vec3(kClear)), 1.5f / 255.0f)
+                << w << "x" << h << " corner " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, RenderTargetGL, ::testing::Values(0, 4),
+                         [](const auto& param) { return param.param == 0 ? "Direct" : "Multisampled"; });
+
+}  // namespace
+}  // namespace ys
