@@ -20,7 +20,6 @@
 #include "platform/render/ShadowPass.h"
 #include "platform/render/TextureCache.h"
 #include "platform/render/WorldBend.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/services/Device.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiSystem.h"
