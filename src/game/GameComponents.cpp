@@ -1,13 +1,20 @@
 #include "game/GameComponents.h"
 
+#include "combat/AnimationCheck.h"
+#include "combat/BulletScript.h"
+#include "combat/EnemyScript.h"
 #include "combat/ObjectPooler.h"
+#include "companions/DummyGunParent.h"
 #include "level/GameManager.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "rig/CameraScript.h"
 #include "rig/GunParentScript.h"
 #include "rig/SingleGun.h"
 #include "services/Notification.h"
+#include "track/BonusXs.h"
+#include "track/FinalScript.h"
 #include "track/SingleDoor.h"
+#include "track/XCanvas.h"
 
 void registerGameComponents(ys::ComponentRegistry& registry) {
     registry.add<ys::GameManager>("GameManager")
@@ -18,5 +25,12 @@ void registerGameComponents(ys::ComponentRegistry& registry) {
         .add<ys::ObjectPooler>("ObjectPooler")
         .add<ys::SingleDoor>("SingleDoor")
         .add<ys::DoorParentScript>("DoorParentScript")
-        .add<ys::DoorScript>("DoorScript");
+        .add<ys::DoorScript>("DoorScript")
+        .add<ys::EnemyScript>("EnemyScript")
+        .add<ys::BulletScript>("BulletScript")
+        .add<ys::AnimationCheck>("AnimationCheck")
+        .add<ys::FinalScript>("FinalScript")
+        .add<ys::BonusXs>("BonusXs")
+        .add<ys::XCanvas>("XCanvas")
+        .add<ys::DummyGunParent>("DummyGunParent");
 }

@@ -465,4 +465,8 @@ void GunParentScript::fitColliderTo(SceneObject& model) {
     if (any) box->setSize(bounds.size());
 }
 
+void GunParentScript::FinalEnemyRemove(SceneObject* /*enemy*/) {}
+
+void GunParentScript::DoubleGun(int /*multiAmountGun*/) {}
+
 }  // namespace ys

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/DummyGunParent.h"
 #include "platform/core/Math.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/render/WorldBend.h"
@@ -77,6 +78,8 @@ class GunParentScript : public Behaviour {
     float tapticCounter = 0.0f;
     int manKilled = 0;
     int finalManKilled = 0;
+    /// The companion guns, hidden until a weapon door brings them out.
+    std::vector<DummyGunParent*> otherGuns;
 
     static void describe(Fields<GunParentScript>& f) {
         f.field("GunsInside", &GunParentScript::GunsInside)
@@ -129,7 +132,8 @@ class GunParentScript : public Behaviour {
             .field("bender", &GunParentScript::bender)
             .field("tapticCounter", &GunParentScript::tapticCounter)
             .field("manKilled", &GunParentScript::manKilled)
-            .field("finalManKilled", &GunParentScript::finalManKilled);
+            .field("finalManKilled", &GunParentScript::finalManKilled)
+            .field("otherGuns", &GunParentScript::otherGuns);
     }
 
     void created() override;
@@ -145,6 +149,9 @@ class GunParentScript : public Behaviour {
     Sequence LevelDown(int amount);
     /// Shakes a bar object: a quick swell and wobble, resting at scale 1.5.
     Sequence shakeMainBar(SceneObject* mainBar);
+    /// Drops `enemy` from the final enemies; once none are left the level is won and the rig
+    /// glides on to where the farthest stood.
+    void FinalEnemyRemove(SceneObject* enemy);
 
     /// The model a power shows after a rise or a fall, for `count` models `interval` apart.
     [[nodiscard]] static int gunAfterRise(int power, int interval, int count);
@@ -160,6 +167,8 @@ class GunParentScript : public Behaviour {
     /// What a close-range model would strike, for the log.
     void meleeLookAhead();
     void touchDoor(Collider& doorCollider);
+    /// Brings the companion guns out.
+    void DoubleGun(int multiAmountGun);
 
     /// Switches to currentGun (true) or swells it (false).
     Sequence ActivateCurrentGun(bool ChangedLevel);

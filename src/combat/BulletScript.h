@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/physics/LayerMask.h"
+#include "platform/scene/FieldTable.h"
+#include "platform/world/Behaviour.h"
+
+namespace ys {
+
+/// A pooled bullet: when it touches an enemy close enough to the rig it strikes it down or cuts
+/// it (a coin toss), and after the finish line throws it as a ragdoll.
+class BulletScript : public Behaviour {
+  public:
+    LayerMask enemyLayer;
+    /// Farthest distance from the rig to the bullet at which a hit counts; half of it after the
+    /// finish line.
+    float killDistance = 0.0f;
+    bool arrow = false;
+    bool cantkill = false;
+    /// A hit that counts also shows a laser hit effect.
+    bool explodableBullet = false;
+    /// 0 the blue laser hit, anything else the pink one.
+    int laserHitColor = 0;
+    /// The outcome drawn for the current touch: 1 struck down, 0 cut.
+    int randomInt = 0;
+
+    static void describe(Fields<BulletScript>& f) {
+        f.field("enemyLayer", &BulletScript::enemyLayer)
+            .field("killDistance", &BulletScript::killDistance)
+            .field("arrow", &BulletScript::arrow)
+            .field("cantkill", &BulletScript::cantkill)
+            .field("explodableBullet", &BulletScript::explodableBullet)
+            .field("laserHitColor", &BulletScript::laserHitColor)
+            .field("randomInt", &BulletScript::randomInt);
+    }
+
+    void triggerEnter(Collider& other) override;
+};
+
+}  // namespace ys

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/scene/FieldTable.h"
+#include "platform/scene/References.h"
+#include "platform/sequence/Sequence.h"
+#include "platform/world/Behaviour.h"
+
+namespace ys {
+
+/// An enemy on the track: a random skin for all its renderers, limbs held still until it dies,
+/// and the two ways it ends, cut in two or thrown as a ragdoll. Deaths feed the rig's kill
+/// counter and bonus multiplier.
+class EnemyScript : public Behaviour {
+  public:
+    /// Has the pre-split halves and can be cut in two; such enemies stand on layer 10.
+    bool canCut = false;
+    /// The upper half of the split body; hidden until a cut.
+    SceneObject* top = nullptr;
+    /// The lower half; hidden until a cut.
+    SceneObject* bottom = nullptr;
+    /// The whole body; hidden by a cut.
+    SceneObject* mainEnemy = nullptr;
+    /// Carries the upper half; hidden until a cut, then thrown.
+    SceneObject* dummyArmature = nullptr;
+    /// The skins to choose from.
+    std::vector<MaterialRef> dummyMaterials;
+
+    static void describe(Fields<EnemyScript>& f) {
+        f.field("canCut", &EnemyScript::canCut)
+            .field("top", &EnemyScript::top)
+            .field("bottom", &EnemyScript::bottom)
+            .field("mainEnemy", &EnemyScript::mainEnemy)
+            .field("dummyArmature", &EnemyScript::dummyArmature)
+            .field("dummyMaterials", &EnemyScript::dummyMaterials);
+    }
+
+    void created() override;
+    void checkScene(const SceneCheck& check) const override;
+
+    /// Swaps the body for its two halves and sends them flying apart.
+    void CutEnemy(float force);
+    /// Lets the body collapse as a ragdoll and throws the limbs along `direction` (its height
+    /// is not used: the upward part is always the level's throw force).
+    void Die(const Vec3& direction);
+
+  private:
+    /// Limbs free (falling, thrown) or held still.
+    void Ragdoll(bool open);
+    Sequence switchSpringBoneOffLater();
+};
+
+}  // namespace ys

@@ -1,0 +1,7 @@
+#include "track/BonusXs.h"
+
+namespace ys {
+
+void BonusXs::created() {}
+
+}  // namespace ys

@@ -1,0 +1,7 @@
+#include "track/FinalScript.h"
+
+namespace ys {
+
+void FinalScript::created() {}
+
+}  // namespace ys
