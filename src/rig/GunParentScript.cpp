@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "combat/EnemyScript.h"
 #include "combat/ObjectPooler.h"
 #include "level/GameManager.h"
 #include "platform/anim/Animator.h"
@@ -28,6 +29,7 @@
 #include "platform/world/World.h"
 #include "rig/SingleGun.h"
 #include "services/Notification.h"
+#include "track/FinalScript.h"
 #include "track/GateEffect.h"
 #include "track/SingleDoor.h"
 
@@ -42,6 +44,8 @@ constexpr Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 /// The year bar is full at this power.
 constexpr float kFullYears = 1500.0f;
+/// The finish run's wider view of the final enemies.
+constexpr float kFinishFieldOfView = 80.0f;
 
 float clampSymmetric(float value, float bound) {
     return std::max(-bound, std::min(bound, value));
@@ -116,7 +120,9 @@ void GunParentScript::everyFrame() {
     if (GameManager::instance == nullptr || !GameManager::instance->started) return;
 
     // After the finish line the finish run takes over from steering.
-    if (!onFinish) {
+    if (onFinish) {
+        finishRunStep();
+    } else {
         HorizontalMovement();
         ForwardMovement();
     }
@@ -241,7 +247,131 @@ void GunParentScript::meleeLookAhead() {
 
 void GunParentScript::triggerEnter(Collider& other) {
     const SceneObject& touched = other.object();
-    if (touched.compareTag("Door")) touchDoor(other);
+    if (touched.compareTag("Door")) {
+        touchDoor(other);
+    } else if (touched.compareTag("Finish")) {
+        touchFinishLine(other);
+    } else if (touched.compareTag("Enemy")) {
+        touchEnemy(other);
+    } else if (touched.compareTag("HardFinish")) {
+        touchHardFinish();
+    }
+}
+
+GameManager* GunParentScript::levelController() {
+    if (GameManager::instance == nullptr)
+        log::once(noLevelLogged_,
+                  "GunParentScript: no level controller in this scene, so the finish decides nothing");
+    return GameManager::instance;
+}
+
+void GunParentScript::touchFinishLine(Collider& finishCollider) {
+    TweenEngine& tweens = world().tweens();
+    tweens.moveX(transform(), 0.0f, 0.2f);
+
+    // The reward is worked out from the run up to here; only the multiplier keeps counting.
+    stopBend = true;
+    finalManKilled = manKilled;
+    finalGunNumber = currentPower;
+    if (bender != nullptr) bender->horizontalBendSize = 0.0f;
+    finishCollider.setEnabled(false);
+
+    if (Camera* camera = Camera::main(world())) {
+        tweens.floatValue(&camera->fieldOfView, &camera->object(), camera->fieldOfView, kFinishFieldOfView,
+                          0.3f, [camera](float fov) { camera->fieldOfView = fov; });
+    } else {
+        log::once(noCameraLogged_, "GunParentScript: no main camera, so the finish run keeps its view");
+    }
+
+    onFinish = true;
+    forwardSpeed *= 2.0f;
+
+    SceneObject& line = finishCollider.object();
+    if (const FinalScript* zone = line.getComponent<FinalScript>()) {
+        finalEnemies.insert(finalEnemies.end(), zone->finalEnemies.begin(), zone->finalEnemies.end());
+    } else {
+        log::once(noFinalScriptLogged_, "GunParentScript: the finish line \"" + line.path() +
+                                            "\" has no FinalScript, so it brings no final enemies");
+    }
+    tweens.rotateEuler(transform(), Vec3(0.0f), 0.2f);
+
+    highestX = 0.0f;
+    for (const SceneObject* enemy : finalEnemies)
+        if (enemy != nullptr && enemy->transform().position().z > highestX)
+            highestX = enemy->transform().position().z;
+}
+
+void GunParentScript::touchEnemy(Collider& enemyCollider) {
+    SceneObject& touched = enemyCollider.object();
+    EnemyScript* enemy = touched.getComponent<EnemyScript>();
+    if (enemy == nullptr)
+        log::once(noEnemyScriptLogged_, "GunParentScript: the enemy \"" + touched.path() +
+                                            "\" has no EnemyScript; the rig can neither cut nor kill it");
+
+    if (!canShoot && enemy != nullptr && enemy->canCut) {
+        enemy->CutEnemy(CutForceUp);
+        spawnCoinEffect(transform().position() + Vec3(0.0f, 0.0f, 1.0f),
+                        quatFromEuler(Vec3(90.0f, 0.0f, 0.0f)));
+    }
+
+    const bool finalEnemy =
+        std::find(finalEnemies.begin(), finalEnemies.end(), &touched) != finalEnemies.end();
+    GameManager* level = (onFinish && !canShoot && finalEnemy) ? levelController() : nullptr;
+    if (level != nullptr && level->started) {
+        TweenEngine& tweens = world().tweens();
+        if (remoteSettings(world()).getBool("EndGameFail", false)) {
+            level->failGame();
+            tweens.scale(transform(), Vec3(0.0f), 0.2f);
+        } else if (manKilled < 0) {
+            level->winGame();
+            tweens.scale(transform(), Vec3(0.0f), 0.2f);
+        } else {
+            const Body* body = object().getComponent<Body>();
+            if (enemy != nullptr) enemy->Die(body != nullptr ? body->velocity() : Vec3(0.0f));
+            spawnCoinEffect(transform().position(), Quat(1.0f, 0.0f, 0.0f, 0.0f));
+            manKilled -= 4;
+        }
+    }
+    haptic(world(), HapticKind::Medium);
+}
+
+void GunParentScript::touchHardFinish() {
+    GameManager* level = levelController();
+    if (level != nullptr && level->started) level->winGame();
+}
+
+void GunParentScript::spawnCoinEffect(const Vec3& position, const Quat& rotation) {
+    ObjectPooler* pooler = ObjectPooler::instance;
+    SceneObject* coins =
+        pooler != nullptr ? pooler->SpawnFromPool("CoinEffect", position, rotation) : nullptr;
+    if (coins == nullptr) {
+        log::once(noCoinPoolLogged_,
+                  "GunParentScript: no \"CoinEffect\" pool in this scene, so strikes burst no coins");
+        return;
+    }
+    if (auto* particles = coins->getComponentInChildren<ParticleSystem>()) particles->play();
+}
+
+// ---- Finish run -----------------------------------------------------------------------------
+
+void GunParentScript::finishRunStep() {
+    ForwardMovement();
+    transform().setLocalEulerAngles(Vec3(0.0f));
+    const float dt = world().deltaTime();
+    if (stopBend && bender != nullptr)
+        bender->horizontalBendSize += (0.0f - bender->horizontalBendSize) * (dt / 10.0f);
+
+    // Whatever the rig has left behind can no longer be fought.
+    const float z = transform().position().z;
+    for (SceneObject* enemy : world().findAllWithTag("Enemy"))
+        if (enemy->transform().position().z < z) FinalEnemyRemove(enemy);
+
+    finishCounter -= dt;
+    if (finishCounter < 0.0f) {
+        startSequence(LevelDown(1));
+        log::line("LevelDowned");
+        finishCounter = finishDownGradeInterval;
+    }
 }
 
 void GunParentScript::touchDoor(Collider& doorCollider) {
@@ -465,7 +595,17 @@ void GunParentScript::fitColliderTo(SceneObject& model) {
     if (any) box->setSize(bounds.size());
 }
 
-void GunParentScript::FinalEnemyRemove(SceneObject* /*enemy*/) {}
+void GunParentScript::FinalEnemyRemove(SceneObject* enemy) {
+    if (const auto found = std::find(finalEnemies.begin(), finalEnemies.end(), enemy);
+        found != finalEnemies.end())
+        finalEnemies.erase(found);
+    if (!finalEnemies.empty()) return;
+
+    GameManager* level = levelController();
+    if (level != nullptr && level->started) level->winGame();
+    // On to where the farthest of them stood, even when the level had already ended.
+    if (highestX != 0.0f) world().tweens().moveZ(transform(), highestX, 2.0f);
+}
 
 void GunParentScript::DoubleGun(int /*multiAmountGun*/) {}
 

@@ -15,6 +15,8 @@
 
 namespace ys {
 
+class GameManager;
+
 /// The player's gun rig: runs forward on its own, slides sideways under the player's drag, and
 /// carries the power ("years") that picks which of its gun models is shown.
 class GunParentScript : public Behaviour {
@@ -167,6 +169,19 @@ class GunParentScript : public Behaviour {
     /// What a close-range model would strike, for the log.
     void meleeLookAhead();
     void touchDoor(Collider& doorCollider);
+    /// Switches to the finish run and freezes the reward inputs.
+    void touchFinishLine(Collider& finishCollider);
+    /// A close-range model cuts what it can; on the finish run a final enemy decides the level.
+    void touchEnemy(Collider& enemyCollider);
+    /// The end of the bonus track.
+    void touchHardFinish();
+    /// Replaces steering after the finish line: straight on, passed enemies dropped, the model
+    /// re-evaluated at every drain interval.
+    void finishRunStep();
+    /// The coin burst of a strike, from the pool.
+    void spawnCoinEffect(const Vec3& position, const Quat& rotation);
+    /// The level controller, or null with one log line.
+    GameManager* levelController();
     /// Brings the companion guns out.
     void DoubleGun(int multiAmountGun);
 
@@ -181,6 +196,11 @@ class GunParentScript : public Behaviour {
     SequenceHandle notice_;
     bool noPoolerLogged_ = false;
     bool noCompanionsLogged_ = false;
+    bool noCoinPoolLogged_ = false;
+    bool noCameraLogged_ = false;
+    bool noFinalScriptLogged_ = false;
+    bool noEnemyScriptLogged_ = false;
+    bool noLevelLogged_ = false;
 };
 
 }  // namespace ys

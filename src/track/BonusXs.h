@@ -31,6 +31,9 @@ class BonusXs : public Behaviour {
     }
 
     void created() override;
+
+  private:
+    bool noTemplateLogged_ = false;
 };
 
 }  // namespace ys

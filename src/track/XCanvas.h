@@ -23,6 +23,10 @@ class XCanvas : public Behaviour {
     /// Shows the rig's multiplier (capping it at 3 first) in `color`; the label stays where
     /// the scene placed it, so `startPositon` is not used.
     void Summon(const Vec3& startPositon, const Color& color);
+
+  private:
+    bool noRigLogged_ = false;
+    bool noTextLogged_ = false;
 };
 
 }  // namespace ys
