@@ -64,7 +64,8 @@ TEST(Level1Gates, TheLeftLaneFollowsTheGateArithmetic) {
 
 TEST(Level1Gates, TheLeftLaneRunPrintsTheLinesItAlwaysPrinted) {
     // Kept from a run before the engine was reorganised: power, model, every step of the rig's
-    // motion, the stored level and the log, byte for byte. A change here is a change players see.
+    // motion, the stored level and the log, byte for byte, up to the finish line (the finish run
+    // came later). A change here is a change players see.
     ys::test::TempDir dir;
     const auto input = dir / "script.jsonl";
     ys::test::writeFile(input, readFixture("cli/level1_left_gates.jsonl"));
@@ -72,7 +73,7 @@ TEST(Level1Gates, TheLeftLaneRunPrintsTheLinesItAlwaysPrinted) {
     options.scene = "Level1";
     options.input = input.string();
     options.watch = {kPower, kGun, "Player:transform.position", "store:Level", "log"};
-    options.until = 26.0;
+    options.until = 25.0;
     std::ostringstream out;
     std::ostringstream err;
     ASSERT_EQ(runScripted(CommonOptions{}, options, out, err), 0) << err.str();
