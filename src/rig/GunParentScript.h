@@ -167,8 +167,12 @@ class GunParentScript : public Behaviour {
     /// What a close-range model would strike, for the log.
     void meleeLookAhead();
     void touchDoor(Collider& doorCollider);
-    /// Brings the companion guns out.
+    /// Brings the companion guns out: both for a weapon door, the next hidden one for 0.
     void DoubleGun(int multiAmountGun);
+    /// Shows a hidden companion and grows it to its riding size.
+    void bringOut(DummyGunParent& companion);
+    /// Has every companion that is out follow the rig's re-evaluation, run by the rig.
+    void startCompanionSwitches(bool ChangedLevel);
 
     /// Switches to currentGun (true) or swells it (false).
     Sequence ActivateCurrentGun(bool ChangedLevel);
@@ -181,6 +185,7 @@ class GunParentScript : public Behaviour {
     SequenceHandle notice_;
     bool noPoolerLogged_ = false;
     bool noCompanionsLogged_ = false;
+    bool oneCompanionLogged_ = false;
 };
 
 }  // namespace ys
