@@ -147,6 +147,12 @@ TEST(Companions, CompanionsFollowTheRigsSwitchesAndSizeTheirBoxToTheModel) {
     Mates m;
     m.bringOut();
     m.rise(35);  // the Rifle
+    Transform& rifle = m.model("MateLeft", "Rifle");
+    m.framesUntil([&] { return rifle.localScale().x > 0.0f; });
+    m.g.world.runFrames(8);
+    EXPECT_LT(rifle.localScale().x, 1.5f - 0.01f) << "still growing 0.15 s in";
+    m.g.world.runFrames(11);
+    EXPECT_NEAR(rifle.localScale().x, 1.5f, 1e-4f) << "grown after 0.3 s";
     m.g.world.runFor(1.0);
     for (DummyGunParent* mate : m.rig().otherGuns) {
         EXPECT_EQ(mate->currentGun, 3);
