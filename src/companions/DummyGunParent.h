@@ -57,6 +57,10 @@ class DummyGunParent : public Behaviour {
 
   private:
     void Shoot();
+
+    bool noPoolerLogged_ = false;
+    bool noRigLogged_ = false;
+    bool fewModelsLogged_ = false;
 };
 
 }  // namespace ys

@@ -27,6 +27,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiTweens.h"
 #include "platform/world/World.h"
+#include "rig/GunModels.h"
 #include "rig/SingleGun.h"
 #include "services/Notification.h"
 #include "track/FinalScript.h"
@@ -82,13 +83,7 @@ void GunParentScript::created() {
     yearFillAmount = 0.0f;
     if (yearFillImage != nullptr) yearFillImage->fillAmount = 0.0f;
 
-    for (const auto& child : object().children()) {
-        if (!child->compareTag("Gun")) continue;
-        GunsInside.push_back(child.get());
-        GunsScale.push_back(child->transform().localScale());
-        GunsRotation.push_back(child->transform().localEulerAngles());
-        child->transform().setLocalScale(Vec3(0.0f));
-    }
+    collectGunModels(object(), GunsInside, GunsScale, GunsRotation);
 
     Store& store = world().store();
     if (store.getInt("StartPower") == 0) store.setInt("StartPower", 5);
@@ -99,6 +94,14 @@ void GunParentScript::created() {
 
     startSequence(ActivateCurrentGun(true));
     finishCounter = finishDownGradeInterval;
+
+    // The companions wait hidden for a weapon door.
+    for (DummyGunParent* companion : object().getComponentsInChildren<DummyGunParent>())
+        otherGuns.push_back(companion);
+    for (DummyGunParent* companion : otherGuns) {
+        companion->transform().setLocalScale(Vec3(0.0f));
+        companion->object().setActive(false);
+    }
     bender = world().findComponent<WorldBend>();
     forwardSpeed = remoteSettings(world()).getFloat("ForwardSpeed", 8.0f);
     currentInterval = gunChangeInterval;
@@ -148,6 +151,7 @@ void GunParentScript::developmentKeys() {
         currentPower -= 10;
         startSequence(LevelDown(1));
     }
+    if (input.keyWentDown(Key::D)) DoubleGun(1);
 }
 
 void GunParentScript::ForwardMovement() {
@@ -207,33 +211,16 @@ void GunParentScript::Shoot() {
                   "gun fires nothing");
         return;
     }
-    const Vec3 muzzle = currentShootPoint->position();
-    const Quat aim = quatFromEuler(currentEuler);
-    SceneObject* bullet = pooler->SpawnFromPool(currentBullet, muzzle, aim);
-    SceneObject* spark = pooler->SpawnFromPool(currentSpark, muzzle, aim);
-
-    const auto playShoot = [this](std::size_t model) {
-        if (model >= GunsInside.size()) return;
-        if (auto* animator = GunsInside[model]->getComponent<Animator>()) animator->play("Shoot");
-    };
-    // The bow and the crossbow draw their string; the crossbow's and the musket's shots follow
-    // the rig's steering rather than the muzzle's authored angle.
-    if (currentGun == 4) playShoot(4);
-    if (currentGun == 5) playShoot(5);
-    if ((currentGun == 5 || currentGun == 6) && bullet != nullptr)
-        bullet->transform().setRotation(transform().rotation());
-
-    if (spark != nullptr)
-        if (auto* particles = spark->getComponentInChildren<ParticleSystem>()) particles->play();
-    if (bullet == nullptr) return;
-    if (auto* body = bullet->getComponent<Body>()) {
-        // Pooled bullets come back mid-flight: drop whatever motion the last shot left.
-        body->setVelocity(Vec3(0.0f));
-        body->setKinematic(true);
-        body->setKinematic(false);
-        if (auto* trail = bullet->getComponentInChildren<Trail>()) trail->clear();
-        body->addForce(transform().forward() * shootForce, ForceMode::Impulse);
-    }
+    Shot shot;
+    shot.bullet = currentBullet;
+    shot.spark = currentSpark;
+    shot.muzzle = currentShootPoint;
+    shot.euler = currentEuler;
+    shot.gun = currentGun;
+    shot.models = &GunsInside;
+    shot.shooter = &transform();
+    shot.force = shootForce;
+    fireShot(*pooler, shot);
 }
 
 void GunParentScript::meleeLookAhead() {
@@ -410,8 +397,14 @@ void GunParentScript::touchDoor(Collider& doorCollider) {
             startSequence(LevelDown(effect.amount));
             break;
         case PowerChange::None:
-            log::once(noCompanionsLogged_,
-                      "GunParentScript: a weapon door, but the rig has no companion guns to bring out");
+            // A level without companions keeps the door's old meaning: nothing happens, not
+            // even the re-evaluation DoubleGun would start.
+            if (otherGuns.empty()) {
+                log::once(noCompanionsLogged_,
+                          "GunParentScript: a weapon door, but the rig has no companion guns to bring out");
+            } else {
+                DoubleGun(door->multiAmountGun);
+            }
             break;
     }
 }
@@ -447,6 +440,7 @@ Sequence GunParentScript::LevelUp(int amount) {
         notice_ = restartSequence(notice_, notice->openNot());
 
     startSequence(ActivateCurrentGun(currentGun != previous));
+    startCompanionSwitches(currentGun != previous);
     startSequence(ChangePowerText(kGreen));
 }
 
@@ -459,6 +453,7 @@ Sequence GunParentScript::LevelDown(int amount) {
     ChangeUIYear(amount);
 
     startSequence(ActivateCurrentGun(currentGun != previous));
+    startCompanionSwitches(currentGun != previous);
     startSequence(ChangePowerText(kRed));
     co_await nextFrame();
 }
@@ -528,15 +523,7 @@ Sequence GunParentScript::ActivateCurrentGun(bool ChangedLevel) {
     if (currentGun < 0 || currentGun >= count) co_return;
 
     if (!ChangedLevel) {
-        const auto gun = static_cast<std::size_t>(currentGun);
-        tweens.kill(&GunsInside[gun]->transform());
-        tweens.scale(GunsInside[gun]->transform(), GunsScale[gun] * 1.2f, 0.2f);
-        co_await seconds(0.2);
-        // The model shown now: a switch during the swell has shrunk the one it started on, and
-        // growing that back would leave two guns on the rig.
-        const auto shown = static_cast<std::size_t>(std::clamp(currentGun, 0, count - 1));
-        tweens.scale(GunsInside[shown]->transform(), GunsScale[shown], 0.1f);
-        co_await seconds(0.1);
+        co_await swellShownModel(&tweens, &GunsInside, &GunsScale, &currentGun);
         co_return;
     }
 
@@ -582,17 +569,7 @@ Sequence GunParentScript::ActivateCurrentGun(bool ChangedLevel) {
 }
 
 void GunParentScript::fitColliderTo(SceneObject& model) {
-    auto* box = object().getComponent<BoxCollider>();
-    if (box == nullptr) return;
-    bool any = false;
-    Aabb bounds;
-    for (const MeshRenderer* renderer : model.getComponentsInChildren<MeshRenderer>()) {
-        const Aabb b = renderer->bounds();
-        bounds.min = any ? glm::min(bounds.min, b.min) : b.min;
-        bounds.max = any ? glm::max(bounds.max, b.max) : b.max;
-        any = true;
-    }
-    if (any) box->setSize(bounds.size());
+    if (auto* box = object().getComponent<BoxCollider>()) fitBoxToModel(*box, model);
 }
 
 void GunParentScript::FinalEnemyRemove(SceneObject* enemy) {
@@ -607,6 +584,41 @@ void GunParentScript::FinalEnemyRemove(SceneObject* enemy) {
     if (highestX != 0.0f) world().tweens().moveZ(transform(), highestX, 2.0f);
 }
 
-void GunParentScript::DoubleGun(int /*multiAmountGun*/) {}
+void GunParentScript::startCompanionSwitches(bool ChangedLevel) {
+    for (DummyGunParent* companion : otherGuns)
+        if (companion->object().activeInHierarchy())
+            startSequence(companion->ActivateCurrentGun(ChangedLevel));
+}
+
+void GunParentScript::bringOut(DummyGunParent& companion) {
+    companion.object().setActive(true);
+    world().tweens().scale(companion.transform(), Vec3(0.8f), 0.2f);
+}
+
+void GunParentScript::DoubleGun(int multiAmountGun) {
+    startSequence(LevelUp(0));
+    if (otherGuns.empty()) {
+        log::once(noCompanionsLogged_, "GunParentScript: the rig has no companion guns to bring out");
+        return;
+    }
+    if (multiAmountGun != 0) {
+        if (otherGuns.size() < 2)
+            log::once(oneCompanionLogged_, "GunParentScript: the rig has only one companion gun");
+        const std::size_t out = std::min<std::size_t>(otherGuns.size(), 2);
+        for (std::size_t i = 0; i < out; ++i) bringOut(*otherGuns[i]);
+        for (std::size_t i = 0; i < out; ++i) startSequence(otherGuns[i]->ActivateCurrentGun(true));
+        return;
+    }
+    // One at a time: the second once the first is out.
+    const std::size_t taken = otherGuns[0]->object().activeInHierarchy() ? 1 : 0;
+    if (taken >= otherGuns.size()) {
+        log::once(oneCompanionLogged_, "GunParentScript: the rig has only one companion gun");
+        return;
+    }
+    DummyGunParent& companion = *otherGuns[taken];
+    companion.object().setActive(true);
+    startSequence(companion.ActivateCurrentGun(true));
+    world().tweens().scale(companion.transform(), Vec3(0.8f), 0.2f);
+}
 
 }  // namespace ys

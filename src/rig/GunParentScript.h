@@ -182,8 +182,12 @@ class GunParentScript : public Behaviour {
     void spawnCoinEffect(const Vec3& position, const Quat& rotation);
     /// The level controller, or null with one log line.
     GameManager* levelController();
-    /// Brings the companion guns out.
+    /// Brings the companion guns out: both for a weapon door, the next hidden one for 0.
     void DoubleGun(int multiAmountGun);
+    /// Shows a hidden companion and grows it to its riding size.
+    void bringOut(DummyGunParent& companion);
+    /// Has every companion that is out follow the rig's re-evaluation, run by the rig.
+    void startCompanionSwitches(bool ChangedLevel);
 
     /// Switches to currentGun (true) or swells it (false).
     Sequence ActivateCurrentGun(bool ChangedLevel);
@@ -201,6 +205,7 @@ class GunParentScript : public Behaviour {
     bool noFinalScriptLogged_ = false;
     bool noEnemyScriptLogged_ = false;
     bool noLevelLogged_ = false;
+    bool oneCompanionLogged_ = false;
 };
 
 }  // namespace ys
