@@ -25,6 +25,9 @@ class AnimationCheck : public Behaviour {
     /// Plays "CloseRange" + `whichWay` (0 straight, 1 left, 2 right) on the rig's model and on
     /// the same model of every companion that is out.
     void PlayAnim(int whichWay, SceneObject* enemy);
+
+  private:
+    bool noRigLogged_ = false;
 };
 
 }  // namespace ys

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+
+#include "platform/core/Math.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/world/Behaviour.h"
@@ -34,6 +37,22 @@ class BulletScript : public Behaviour {
     }
 
     void triggerEnter(Collider& other) override;
+
+  private:
+    /// The next object of a pool at `at`, unturned; null (logged once) without a pooler.
+    SceneObject* spawn(std::string_view pool, const Vec3& at);
+    static void play(SceneObject* effect);
+    void playEffect(std::string_view pool, const Vec3& at);
+    /// The blue or pink flash of an explodable bullet.
+    void laserHit(const Vec3& at);
+    void logNoEnemyScript(const SceneObject& hit);
+
+    struct {
+        bool rig = false;
+        bool level = false;
+        bool pooler = false;
+        bool enemy = false;
+    } missingLogged_;
 };
 
 }  // namespace ys

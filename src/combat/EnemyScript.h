@@ -10,6 +10,9 @@
 
 namespace ys {
 
+class GunParentScript;
+class SpringBone;
+
 /// An enemy on the track: a random skin for all its renderers, limbs held still until it dies,
 /// and the two ways it ends, cut in two or thrown as a ragdoll. Deaths feed the rig's kill
 /// counter and bonus multiplier.
@@ -50,6 +53,25 @@ class EnemyScript : public Behaviour {
     /// Limbs free (falling, thrown) or held still.
     void Ragdoll(bool open);
     Sequence switchSpringBoneOffLater();
+    /// The rig, or null with one log line.
+    GunParentScript* rigOrLog();
+
+    /// The halves' swing, switched off a while after a cut; found when the cut happens.
+    SpringBone* springBone_ = nullptr;
+    /// Which missing pieces have been reported, so each is said once.
+    struct {
+        bool skins = false;
+        bool armature = false;
+        bool bottom = false;
+        bool bottomRenderer = false;
+        bool renderer = false;
+        bool box = false;
+        bool notice = false;
+        bool label = false;
+        bool level = false;
+        bool rig = false;
+        bool springBone = false;
+    } missingLogged_;
 };
 
 }  // namespace ys
