@@ -16,6 +16,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/AssetCheck.h"
 #include "services/Notification.h"
+#include "track/XCanvas.h"
 #include "support/GameWorld.h"
 
 namespace ys {
@@ -253,15 +254,18 @@ TEST(EnemyMissingPieces, NoNoticeLabelLevelOrRigMeansLogLinesNotACrash) {
     GunParentScript* rig = GunParentScript::instance;
     GameManager* level = GameManager::instance;
     Notification* notice = Notification::instance;
+    XCanvas* label = XCanvas::instance;
     GunParentScript::instance = nullptr;
     GameManager::instance = nullptr;
     Notification::instance = nullptr;
+    XCanvas::instance = nullptr;
     e.enemy("StandA").Die(Vec3(0.0f));
     e.enemy("StandB").Die(Vec3(0.0f));
     e.enemy("CutA").CutEnemy(30.0f);
     GunParentScript::instance = rig;
     GameManager::instance = level;
     Notification::instance = notice;
+    XCanvas::instance = label;
     EXPECT_EQ(rig->manKilled, 0);
     EXPECT_FLOAT_EQ(rig->xAmount, 1.0f);
     for (const char* piece : {"no Notification", "no XCanvas", "no GameManager", "no GunParentScript"})

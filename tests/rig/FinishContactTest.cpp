@@ -73,7 +73,7 @@ TEST(EnemyContact, ACloseRangeModelCutsACuttableEnemyAndBurstsCoinsAheadOfItself
     EXPECT_NEAR(coins->transform().position().x, rig.x, 1e-3f);
     EXPECT_NEAR(coins->transform().position().z, 9.6f + 1.0f, 1e-3f);
     EXPECT_TRUE(sameRotation(coins->transform().rotation(), quatFromEuler(Vec3(90.0f, 0.0f, 0.0f))));
-    EXPECT_EQ(r.taps(), taps + 1) << "one medium tap for the contact";
+    EXPECT_EQ(r.taps(), taps + 2) << "one medium tap for the cut, one for the contact";
     EXPECT_EQ(r.wins() + r.fails(), 0u) << "before the line an enemy decides nothing";
     EXPECT_TRUE(r.g.level().started);
 }

@@ -123,10 +123,9 @@ TEST(FinishRun, TheRunKeepsTheRigStraightAndRelaxesTheBend) {
               0.99999f);
 }
 
-// These read what the enemy's own CutEnemy and Die do besides the rig's part, so they pass only
-// once the enemy is implemented.
+// The rig's part and the enemy's own part of one fight together: the cut's count, the death's
+// four and the rig's four more, the label showing the multiplier from before the death.
 TEST(FinishFightWithRealEnemies, ACutCountsAndTheKillOfAFinalEnemyLeavesTheCounterFiveDown) {
-    GTEST_SKIP() << "needs EnemyScript::CutEnemy and Die, still stubs on this branch";
     FinishRun r;
     r.touch("Cuttable");
     EXPECT_EQ(r.rig().manKilled, 1) << "the cut counts";
