@@ -66,7 +66,9 @@ AppContext::AppContext(const CommonOptions& options, Reproducible reproducible) 
     // leaving it to whichever component happens to need one first.
     InputSystem::of(*world);
     PhysicsSystem::of(*world);
-    Device::of(*world);
+    Device& device = Device::of(*world);
+    // A reproducible run plays on the same device everywhere, whatever the machine's locale.
+    if (!fromClock) device.setDecimalSeparator('.');
     UiSystem::of(*world);
 }
 

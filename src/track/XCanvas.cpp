@@ -1,9 +1,11 @@
 #include "track/XCanvas.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/services/Device.h"
 #include "platform/ui/Text.h"
 #include "platform/world/World.h"
 #include "rig/GunParentScript.h"
@@ -20,13 +22,14 @@ constexpr float kCap = 3.0f;
 constexpr float kCapFrom = 2.9f;
 constexpr float kPopSeconds = 0.1f;
 
-/// "X1.30": two decimals whatever the value. The device reports no number format of its own,
-/// so the separator is a point; to_chars ignores the C locale, so no process setting can turn
-/// it into a comma behind our back.
-std::string multiplierLabel(float value) {
+/// "X1.30": two decimals whatever the value, with the separator of the player's number format
+/// (to_chars always writes a point, whatever the process locale says).
+std::string multiplierLabel(float value, char separator) {
     char digits[32];
     const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
-    return "X" + std::string(digits, result.ptr);
+    std::string label = "X" + std::string(digits, result.ptr);
+    std::replace(label.begin(), label.end(), '.', separator);
+    return label;
 }
 
 }  // namespace
@@ -53,7 +56,7 @@ void XCanvas::Summon(const Vec3& /*startPositon*/, const Color& color) {
     if (rig->xAmount > kCapFrom) rig->xAmount = kCap;
 
     if (Text* text = object().getComponentInChildren<Text>()) {
-        text->text = multiplierLabel(rig->xAmount);
+        text->text = multiplierLabel(rig->xAmount, Device::of(world()).decimalSeparator());
         text->color = color;
     } else {
         log::once(noTextLogged_,

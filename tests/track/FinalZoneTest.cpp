@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/Device.h"
 #include "platform/ui/Text.h"
 #include "support/GameWorld.h"
 #include "track/BonusXs.h"
@@ -80,6 +81,20 @@ TEST(MultiplierLabel, StartsHiddenAndShowsEveryStepUpToTheCapOfThree) {
     EXPECT_EQ(shown, expected);
     for (std::size_t i = 20; i < between.size(); ++i) EXPECT_FLOAT_EQ(between[i], 3.1f) << "call " << i + 1;
     EXPECT_EQ(r.g.object("Canvas/Multiplier").getComponent<Text>()->color, Color(0.2f, 0.4f, 0.6f, 1.0f));
+}
+
+TEST(MultiplierLabel, WritesTheDevicesDecimalSeparator) {
+    struct Case {
+        char separator;
+        const char* shown;
+    };
+    for (const Case c : {Case{'.', "X1.30"}, Case{',', "X1,30"}}) {
+        BonusRow r;
+        Device::of(r.g.world).setDecimalSeparator(c.separator);
+        r.g.rig().xAmount = 1.3f;
+        r.label().Summon(Vec3(0.0f), Color(1.0f));
+        EXPECT_EQ(r.g.text("Canvas/Multiplier"), c.shown);
+    }
 }
 
 TEST(MultiplierLabel, ASecondSummonMidPopStartsAgainFromNothing) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <locale>
+#include <stdexcept>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -11,12 +13,25 @@
 
 namespace ys {
 
+namespace {
+
+char userDecimalSeparator() {
+    try {
+        return std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
+    } catch (const std::runtime_error&) {
+        // The environment names a locale this system does not have.
+        return '.';
+    }
+}
+
+}  // namespace
+
 Device& Device::of(World& world) {
     if (auto* device = world.system<Device>()) return *device;
     return world.addSystem<Device>(world.assets().path("settings.json"));
 }
 
-Device::Device(const std::filesystem::path& settingsFile) {
+Device::Device(const std::filesystem::path& settingsFile) : decimalSeparator_(userDecimalSeparator()) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(settingsFile, ec)) return;
     std::ifstream in(settingsFile);

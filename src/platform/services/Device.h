@@ -7,7 +7,8 @@
 
 namespace ys {
 
-/// What the game may ask about the device it runs on: the model name and the screen size.
+/// What the game may ask about the device it runs on: the model name, the screen size and the
+/// number format.
 /// On a desktop the model is "Desktop" unless assets/settings.json overrides it with
 /// "deviceModel" (so a designer can see how a phone or tablet lays out, e.g. "iPad8,1").
 /// The window sets the screen size when it opens (drawing the UI keeps it current after that);
@@ -35,10 +36,16 @@ class Device : public System {
     /// Sizes below one pixel are taken as one, so layouts never divide by zero.
     void setScreenSize(int width, int height);
 
+    /// The decimal separator of the player's number format ("1.30" or "1,30"): on a desktop
+    /// the one of the user's locale, a point when the locale cannot be read.
+    [[nodiscard]] char decimalSeparator() const { return decimalSeparator_; }
+    void setDecimalSeparator(char separator) { decimalSeparator_ = separator; }
+
   private:
     std::string modelName_ = "Desktop";
     int width_ = kDefaultScreenWidth;
     int height_ = kDefaultScreenHeight;
+    char decimalSeparator_ = '.';
 };
 
 }  // namespace ys

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -52,6 +53,40 @@ TEST(Device, ScreenSizesBelowOnePixelBecomeOne) {
     device.setScreenSize(0, -5);
     EXPECT_EQ(device.screenWidth(), 1);
     EXPECT_EQ(device.screenHeight(), 1);
+}
+
+/// The environment's locale for one scope, restored afterwards.
+class ScopedLocaleEnvironment {
+  public:
+    explicit ScopedLocaleEnvironment(const char* name) {
+        if (const char* old = std::getenv("LC_ALL")) saved_ = old;
+        ::setenv("LC_ALL", name, 1);
+    }
+    ~ScopedLocaleEnvironment() {
+        if (saved_) {
+            ::setenv("LC_ALL", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("LC_ALL");
+        }
+    }
+    ScopedLocaleEnvironment(const ScopedLocaleEnvironment&) = delete;
+    ScopedLocaleEnvironment& operator=(const ScopedLocaleEnvironment&) = delete;
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+TEST(Device, TheDecimalSeparatorIsTheUserLocalesOrAPoint) {
+    struct Case {
+        const char* locale;
+        char separator;
+    };
+    // A locale the system lacks must not stop the device from being made.
+    for (const Case c : {Case{"C", '.'}, Case{"xx_NOWHERE.UTF-8", '.'}}) {
+        ScopedLocaleEnvironment environment(c.locale);
+        const Device device("/nonexistent/settings.json");
+        EXPECT_EQ(device.decimalSeparator(), c.separator) << c.locale;
+    }
 }
 
 }  // namespace
