@@ -349,9 +349,17 @@ void GunParentScript::finishRunStep() {
         bender->horizontalBendSize += (0.0f - bender->horizontalBendSize) * (dt / 10.0f);
 
     // Whatever the rig has left behind can no longer be fought.
+    // Gathered first into a list kept from frame to frame, so the walk allocates nothing and the
+    // removals (which may win the level) never change the scene under it.
     const float z = transform().position().z;
-    for (SceneObject* enemy : world().findAllWithTag("Enemy"))
-        if (enemy->transform().position().z < z) FinalEnemyRemove(enemy);
+    passedEnemies_.clear();
+    world().forEachObject(
+        [&](SceneObject& o) {
+            if (o.tag() == "Enemy" && !o.isBeingDestroyed() && o.transform().position().z < z)
+                passedEnemies_.push_back(&o);
+        },
+        Inactive::Skip);
+    for (SceneObject* enemy : passedEnemies_) FinalEnemyRemove(enemy);
 
     finishCounter -= dt;
     if (finishCounter < 0.0f) {

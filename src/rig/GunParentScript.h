@@ -198,6 +198,7 @@ class GunParentScript : public Behaviour {
     void fitColliderTo(SceneObject& model);
 
     SequenceHandle notice_;
+    std::vector<SceneObject*> passedEnemies_;
     bool noPoolerLogged_ = false;
     bool noCompanionsLogged_ = false;
     bool noCoinPoolLogged_ = false;
