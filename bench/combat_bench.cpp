@@ -94,8 +94,6 @@ void CombatMinute(benchmark::State& state) {
     state.counters["frames_with_our_allocs"] = static_cast<double>(framesWithOurAllocations);
     state.counters["bullet_allocs_per_frame"] = static_cast<double>(bullets) / frames;
     state.counters["levels_played"] = levelsPlayed;
-    state.counters["kills_last_level"] =
-        GunParentScript::instance != nullptr ? GunParentScript::instance->manKilled : 0;
 }
 BENCHMARK(CombatMinute)->Iterations(kFramesPerMinute)->Unit(benchmark::kMicrosecond);
 
