@@ -70,6 +70,8 @@ AppContext::AppContext(const CommonOptions& options, Reproducible reproducible) 
     // A reproducible run plays on the same device everywhere, whatever the machine's locale.
     if (!fromClock) device.setDecimalSeparator('.');
     UiSystem::of(*world);
+    // The ad network is a subsystem: it delivers its results in the frame, after the engine's own.
+    world->provide<Adverts>(&LocalAdNetwork::of(*world));
 }
 
 AppContext::~AppContext() {
@@ -79,6 +81,7 @@ AppContext::~AppContext() {
     world->provide<Attribution>(nullptr);
     world->provide<SocialSdk>(nullptr);
     world->provide<MeshPointSource>(nullptr);
+    world->provide<Adverts>(nullptr);
 }
 
 }  // namespace ys::app

@@ -8,6 +8,7 @@
 
 #include "platform/physics/Collider.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Attribution.h"
 #include "platform/services/Haptics.h"
@@ -51,6 +52,7 @@ struct AppContext {
     std::unique_ptr<LocalAnalytics> analytics;
     std::unique_ptr<LocalAttribution> attribution;
     std::unique_ptr<LocalSocialSdk> social;
+    // The local ad network is a World subsystem (`LocalAdNetwork::of`), so it is not held here.
     std::unique_ptr<MeshPointSource> meshPoints;
 };
 
