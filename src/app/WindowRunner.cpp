@@ -8,6 +8,8 @@
 #include "platform/input/SdlInput.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshots.h"
+#include "platform/services/Adverts.h"
+#include "platform/ui/AdPlaceholder.h"
 #include "platform/window/RealTimeLoop.h"
 #include "platform/window/Window.h"
 #include "platform/world/World.h"
@@ -61,6 +63,10 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
             }
             world.appQuit();
         } else {
+            // In a window the player sees the local network's adverts as placeholder cards.
+            AdPlaceholderPresenter adCards(world);
+            LocalAdNetwork* ads = world.system<LocalAdNetwork>();
+            if (ads) ads->setPresenter(&adCards);
             RealTimeLoop loop(world, *window, &renderer);
             loop.onEvent = [&input](const SDL_Event& event) { input.handle(event); };
             loop.afterDraw = [&] { writeDue(world, renderer, shots, false); };
@@ -69,6 +75,7 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
                 loop.shouldStop = [&world, end] { return world.now() >= end; };
             }
             loop.run();
+            if (ads) ads->setPresenter(nullptr);
         }
         InputSystem::of(world).removeSource(input);
         // The World outlives the window: its renderer lets go of the GL objects while the

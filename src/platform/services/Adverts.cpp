@@ -159,6 +159,7 @@ void LocalAdNetwork::showInterstitial(InterstitialShown onShown) {
         const std::string unit = unitOf(AdKind::Interstitial);
         reportImpression(impressionOf(AdKind::Interstitial));
         record("interstitialShown", {{"adUnitId", unit}});
+        if (presenter_) presenter_->present(AdKind::Interstitial, [](bool) {});
         if (onShown) onShown(unit);
     });
 }
@@ -170,13 +171,24 @@ bool LocalAdNetwork::rewardedAvailable() const {
 void LocalAdNetwork::showRewarded(RewardedDone onDone) {
     const bool available = rewardedAvailable();
     record("showRewarded", {{"available", available}});
-    pending_.push_back([this, available, onDone = std::move(onDone)] {
+    pending_.push_back([this, available, onDone = std::move(onDone)]() mutable {
+        if (available && presenter_) {
+            reportImpression(impressionOf(AdKind::Rewarded));
+            presenter_->present(AdKind::Rewarded, [this, onDone = std::move(onDone)](bool watchedToEnd) {
+                finishRewarded(watchedToEnd ? RewardedResult::Finished : RewardedResult::Skipped, onDone);
+            });
+            return;
+        }
         // The outcome is taken when the advert ends, as a player's choice would be.
         const RewardedResult result = available ? settings().outcome : RewardedResult::Failed;
         if (result != RewardedResult::Failed) reportImpression(impressionOf(AdKind::Rewarded));
-        record("rewardedResult", {{"result", rewardedResultName(result)}});
-        if (onDone) onDone(result);
+        finishRewarded(result, onDone);
     });
+}
+
+void LocalAdNetwork::finishRewarded(RewardedResult result, const RewardedDone& onDone) {
+    record("rewardedResult", {{"result", rewardedResultName(result)}});
+    if (onDone) onDone(result);
 }
 
 void LocalAdNetwork::showBanner() {

@@ -104,6 +104,19 @@ class Adverts {
     virtual void removeImpressionListener(ListenerId id) = 0;
 };
 
+/// Puts a full-screen advert in front of the player (in a window); `closed` hears, once, whether
+/// it was watched to the end (false: the player left early).
+class AdPresenter {
+  public:
+    using Closed = std::function<void(bool watchedToEnd)>;
+    AdPresenter() = default;
+    virtual ~AdPresenter() = default;
+    AdPresenter(const AdPresenter&) = delete;
+    AdPresenter& operator=(const AdPresenter&) = delete;
+
+    virtual void present(AdKind kind, Closed closed) = 0;
+};
+
 /// How the local network behaves: whether it has an advert of each kind, how a shown rewarded
 /// advert ends and what an impression earns.
 struct LocalAdSettings {
@@ -142,6 +155,9 @@ struct LocalAdSettings {
 /// Headless, whatever was asked resolves in the next frame (step 2, on the main thread): the
 /// initialised notification, a shown interstitial, a rewarded result; an advert that was seen
 /// (an interstitial, a finished or skipped rewarded one, the banner) reports an impression first.
+/// With a presenter (a window) interstitials and rewarded adverts are put in front of the player
+/// instead: the impression comes when the advert appears, and a rewarded advert finishes when
+/// watched to the end and is skipped when closed early, whatever the outcome setting says.
 /// A World subsystem, so its deliveries end with the World.
 class LocalAdNetwork final : public Adverts, public System {
   public:
@@ -173,6 +189,9 @@ class LocalAdNetwork final : public Adverts, public System {
     /// The settings in force, read afresh: a run may replace the World's remote settings.
     [[nodiscard]] LocalAdSettings settings() const;
 
+    /// Null: resolve at once, as headless. `presenter` must outlive its use here.
+    void setPresenter(AdPresenter* presenter) { presenter_ = presenter; }
+
     /// Step 2: delivers what was asked for in earlier frames.
     void step(World& world, Ticks dt) override;
 
@@ -181,9 +200,11 @@ class LocalAdNetwork final : public Adverts, public System {
     /// The impression of an advert of `kind` that the player saw.
     [[nodiscard]] AdImpression impressionOf(AdKind kind) const;
     [[nodiscard]] std::string unitOf(AdKind kind) const;
+    void finishRewarded(RewardedResult result, const RewardedDone& onDone);
 
     World* world_;
     std::optional<LocalAdSettings> override_;
+    AdPresenter* presenter_ = nullptr;
     AdUnits units_;
     bool initialised_ = false;
     bool bannerShowing_ = false;
