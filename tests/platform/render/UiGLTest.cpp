@@ -5,6 +5,7 @@
 
 #include "RenderFixture.h"
 #include "platform/services/Device.h"
+#include "platform/ui/AdPlaceholder.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
@@ -101,6 +102,25 @@ TEST_F(UiGL, HalfFilledBarCoversTheLeftHalfOfItsRectangle) {
     EXPECT_NEAR(red, (right - left) / 2, 2) << "half the bar's width is filled";
     EXPECT_NEAR(lastRed, left + (right - left) / 2, 2) << "from the left";
     EXPECT_TRUE(close(image.pixel(right - 3, middleRow), kClear)) << "the empty half shows what is behind";
+}
+
+TEST_F(UiGL, AnAdvertCardCoversTheGameCanvasesToTheEdges) {
+    // A game screen drawn in red, with a high sort order of its own.
+    SceneObject& game = world.createObject("Game");
+    game.addComponent<Canvas>().sortOrder = 100;
+    UiRect& fill = rectUnder(game, "Fill");
+    fill.anchorMin = {0.0f, 0.0f};
+    fill.anchorMax = {1.0f, 1.0f};
+    fill.sizeDelta = {0.0f, 0.0f};
+    fill.object().addComponent<UiImage>().color = kRed;
+
+    AdPlaceholder::open(world, AdKind::Rewarded, {});
+    world.runFrame();
+    const Image image = frame();
+    const Vec4 corner = image.pixel(1, kHeight - 2);
+    EXPECT_FALSE(close(corner, kRed)) << "no game showing at the corners";
+    EXPECT_TRUE(close(image.pixel(kWidth - 2, 1), Color{corner.r, corner.g, corner.b, 1.0f}))
+        << "one card colour from corner to corner";
 }
 
 }  // namespace
