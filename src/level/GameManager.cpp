@@ -23,6 +23,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/world/World.h"
+#include "rewards/CoinExplotion.h"
 #include "rig/GunParentScript.h"
 
 namespace ys {
@@ -274,8 +275,10 @@ void GameManager::nextLevel(bool giveMoney) {
 
     // Last: without a burst the next scene is loaded right here, and outside a frame that
     // destroys this controller at once.
-    Transform* origin = multi ? _multiCoinTransform : _coinTransform;
-    (void)origin;
+    if (CoinExplotion::Instance != nullptr) {
+        CoinExplotion::Instance->AddMoneyExplotion(multi ? _multiCoinTransform : _coinTransform);
+        return;
+    }
     log::once(noCoinBurstLogged_,
               "GameManager: no CoinExplotion in this scene, so the next level is loaded at once");
     AdjustLevel();
