@@ -8,6 +8,7 @@
 #include "level/GameManager.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "rewards/CoinExplotion.h"
+#include "rewards/ParticleMove.h"
 #include "rig/CameraScript.h"
 #include "rig/GunParentScript.h"
 #include "rig/SingleGun.h"
@@ -34,5 +35,6 @@ void registerGameComponents(ys::ComponentRegistry& registry) {
         .add<ys::BonusXs>("BonusXs")
         .add<ys::XCanvas>("XCanvas")
         .add<ys::DummyGunParent>("DummyGunParent")
-        .add<ys::CoinExplotion>("CoinExplotion");
+        .add<ys::CoinExplotion>("CoinExplotion")
+        .add<ys::ParticleMove>("ParticleMove");
 }
