@@ -315,9 +315,17 @@ int GameManager::chooseNextPosition() {
 void GameManager::AdjustLevel() {
     Store& store = world().store();
     log::line("levelPref= " + std::to_string(store.getInt("LevelPref")));
-    store.setString("yuklenenLevel", GetLevelString(store.getInt("LevelPref") - 1));
-    const std::string scene = GetLevelString(store.getInt("LevelPref") - 1);
-    world().scenes().loadScene(scene);
+    int index = store.getInt("LevelPref") - 1;
+    // With fewer than four levels played in order the random draw has no room and names a
+    // position past the catalogue; loading nothing would leave the player on the win screen.
+    const int size = static_cast<int>(catalogue().size());
+    if (size > 0 && (index < 0 || index >= size)) {
+        log::line("GameManager: the catalogue has no entry " + std::to_string(index) +
+                  "; its last level is loaded");
+        index = index < 0 ? 0 : size - 1;
+    }
+    store.setString("yuklenenLevel", GetLevelString(index));
+    world().scenes().loadScene(GetLevelString(index));
 }
 
 std::vector<std::string> GameManager::catalogue() {

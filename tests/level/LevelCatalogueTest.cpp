@@ -235,3 +235,22 @@ TEST(LevelCatalogueJsonReader, ReadsAndWritesTheItemsWrapper) {
 
 }  // namespace
 }  // namespace ys
+
+namespace ys {
+namespace {
+
+TEST(LevelCatalogueLookUp, APositionPastTheCatalogueLoadsItsLastLevelWithOneLine) {
+    // One level played in order: the claim after it draws from an empty range and names
+    // position 3 of a one-entry catalogue.
+    test::GameWorld g;
+    g.load();
+    log::Capture log;
+    g.level().nextLevel(true);
+    EXPECT_EQ(g.store().getInt("LevelPref"), 3);
+    EXPECT_EQ(g.store().getString("yuklenenLevel"), "Run");
+    EXPECT_EQ(log.countContaining("no entry 2; its last level is loaded"), 1);
+    EXPECT_EQ(log.countContaining("no scene"), 0);
+}
+
+}  // namespace
+}  // namespace ys
