@@ -60,11 +60,11 @@ void CoinExplotion::burst() {
     }
     TweenEngine& tweens = world().tweens();
     for (Transform* spot : dagilma) {
-        SceneObject& copy = coin->instantiate(world());
+        // Made under startPos at once: a screen coin must live inside its canvas from the start.
+        SceneObject& copy = coin->instantiate(world(), &startPos->object());
         Transform& t = copy.transform();
         if (moneyList.empty()) standartMoneyRotate = t.rotation();
         t.setPosition(startPos->position());
-        copy.setParent(&startPos->object(), true);
         moneyList.push_back(&copy);
         const Vec3 spotPosition = spot != nullptr ? spot->position() : startPos->position();
         const Quat spotRotation = spot != nullptr ? spot->rotation() : t.rotation();
