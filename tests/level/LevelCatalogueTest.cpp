@@ -254,3 +254,26 @@ TEST(LevelCatalogueLookUp, APositionPastTheCatalogueLoadsItsLastLevelWithOneLine
 
 }  // namespace
 }  // namespace ys
+
+namespace ys {
+namespace {
+
+TEST(LevelCatalogueClaim, DevelopmentKeyVClaimsThenAddsFiveHundredCoins) {
+    test::GameWorld g;
+    g.store().setFloat("LootMultiplier", 1.0f);
+    g.store().setInt("Coin", 10);
+    g.load("Coins");
+    g.world.runFrame();
+    g.rig().finalManKilled = 7;
+    g.key(Key::V);
+    EXPECT_EQ(g.store().getInt("Coin"), 10 + 7 + 500);
+    EXPECT_EQ(g.store().getInt("LevelPref"), 2);
+    EXPECT_TRUE(g.level().claimed());
+    // A second press claims nothing more but still adds its coins.
+    g.key(Key::V);
+    EXPECT_EQ(g.store().getInt("Coin"), 10 + 7 + 1000);
+    EXPECT_EQ(g.store().getInt("LevelPref"), 2);
+}
+
+}  // namespace
+}  // namespace ys
