@@ -7,6 +7,8 @@
 #include "companions/DummyGunParent.h"
 #include "level/GameManager.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "rewards/CoinExplotion.h"
+#include "rewards/ParticleMove.h"
 #include "rig/CameraScript.h"
 #include "rig/GunParentScript.h"
 #include "rig/SingleGun.h"
@@ -32,5 +34,7 @@ void registerGameComponents(ys::ComponentRegistry& registry) {
         .add<ys::FinalScript>("FinalScript")
         .add<ys::BonusXs>("BonusXs")
         .add<ys::XCanvas>("XCanvas")
-        .add<ys::DummyGunParent>("DummyGunParent");
+        .add<ys::DummyGunParent>("DummyGunParent")
+        .add<ys::CoinExplotion>("CoinExplotion")
+        .add<ys::ParticleMove>("ParticleMove");
 }

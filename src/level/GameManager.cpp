@@ -1,22 +1,29 @@
 #include "level/GameManager.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "level/JsonReader.h"
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
-#include "platform/services/BuildSettings.h"
+#include "platform/data/Random.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
 #include "platform/input/InputSystem.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Attribution.h"
+#include "platform/services/BuildSettings.h"
 #include "platform/services/Services.h"
 #include "platform/services/SocialSdk.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/world/World.h"
+#include "rewards/CoinExplotion.h"
 #include "rig/GunParentScript.h"
 
 namespace ys {
@@ -124,8 +131,14 @@ void GameManager::everyFrame() {
         }
     }
 
-    // R, the one development key of the level controller, plays the level again.
-    if (InputSystem::of(world()).keyWentDown(Key::R)) rtGame();
+    // Development keys: R plays the level again, V claims the reward and adds 500 coins.
+    InputSystem& input = InputSystem::of(world());
+    if (input.keyWentDown(Key::R)) {
+        rtGame();
+    } else if (input.keyWentDown(Key::V)) {
+        nextLevel(true);
+        world().store().setInt("Coin", world().store().getInt("Coin") + 500);
+    }
 }
 
 // ---- Start, win, fail -----------------------------------------------------------------------
@@ -233,6 +246,8 @@ int GameManager::levelReward() {
 }
 
 void GameManager::MultipleCoin() {
+    // Once the reward is claimed, a second claim of any kind would pay the same win twice.
+    if (claimed_) return;
     // No ad controller, so no advert to watch and nothing paid; the press is still reported.
     log::once(noAdControllerLogged_, "GameManager: no ad controller in this scene, so no advert is shown");
     if (Analytics* service = analytics(world()))
@@ -241,6 +256,147 @@ void GameManager::MultipleCoin() {
 
 void GameManager::RefreshCoinText() {
     setText(_coinText, world().store().getInt("Coin"));
+}
+
+// ---- Level catalogue ------------------------------------------------------------------------
+
+void GameManager::nextLevel(bool giveMoney) {
+    // The claim controls stay on screen while the coins fly; a further tap must not pay again.
+    if (claimed_) return;
+    claimed_ = true;
+
+    chooseNextPosition();
+    Store& store = world().store();
+    if (giveMoney) store.setInt("Coin", store.getInt("Coin") + levelReward());
+
+    const RemoteSettings& remote = remoteSettings(world());
+    if (store.getInt("Level") > remote.getInt("FirstInterLevel", 1) && !remote.getBool("InterBeforeUI", true))
+        callInterstitial();
+
+    // Last: without a burst the next scene is loaded right here, and outside a frame that
+    // destroys this controller at once.
+    if (CoinExplotion::Instance != nullptr) {
+        CoinExplotion::Instance->AddMoneyExplotion(multi ? _multiCoinTransform : _coinTransform);
+        return;
+    }
+    log::once(noCoinBurstLogged_,
+              "GameManager: no CoinExplotion in this scene, so the next level is loaded at once");
+    AdjustLevel();
+}
+
+int GameManager::chooseNextPosition() {
+    Store& store = world().store();
+    Random& random = world().random();
+    const int n = static_cast<int>(_levelArray.size());
+    int position = 0;
+    if (store.getInt("AllLevelsFinished") != 0) {
+        const int x = random.range(3, n);
+        if (store.getInt("LastRandomLevel", x) == x) {
+            // A repeat steps to the neighbour and keeps the last draw, so the neighbour of a
+            // repeated draw can come up again right after.
+            position = x < n ? x + 1 : x - 1;
+        } else {
+            store.setInt("LastRandomLevel", x);
+            position = x;
+        }
+    } else if (const int p = store.getInt("LevelPref"); p < n) {
+        position = p + 1;
+    } else {
+        int x = random.range(3, n);
+        store.setInt("AllLevelsFinished", 1);
+        if (store.getInt("LastRandomLevel", x) == x) x = random.range(3, n);
+        store.setInt("LastRandomLevel", x);
+        position = x;
+    }
+    store.setInt("LevelPref", position);
+    return position;
+}
+
+void GameManager::AdjustLevel() {
+    Store& store = world().store();
+    log::line("levelPref= " + std::to_string(store.getInt("LevelPref")));
+    int index = store.getInt("LevelPref") - 1;
+    // With fewer than four levels played in order the random draw has no room and names a
+    // position past the catalogue; loading nothing would leave the player on the win screen.
+    const int size = static_cast<int>(catalogue().size());
+    if (size > 0 && (index < 0 || index >= size)) {
+        log::line("GameManager: the catalogue has no entry " + std::to_string(index) +
+                  "; its last level is loaded");
+        index = index < 0 ? 0 : size - 1;
+    }
+    store.setString("yuklenenLevel", GetLevelString(index));
+    world().scenes().loadScene(GetLevelString(index));
+}
+
+std::vector<std::string> GameManager::catalogue() {
+    const auto parse = [](const std::string& text, std::string& why) {
+        std::vector<std::string> errors;
+        const std::vector<Items> items = JsonReader<Items>::FromJson(text, errors);
+        if (!errors.empty()) {
+            why = "does not parse (" + errors.front() + ")";
+            return std::vector<std::string>{};
+        }
+        return items.empty() ? std::vector<std::string>{} : items.front().Level;
+    };
+
+    const std::string remote = remoteSettings(world()).getString("LevelIndex", _defaultJsonStringArray);
+    if (remote != _defaultJsonStringArray) {
+        // A broken remote catalogue would strand every player on a scene that cannot load; the
+        // scene's own catalogue always names scenes of this build.
+        std::string why;
+        std::vector<std::string> entries = parse(remote, why);
+        if (why.empty() && entries.size() < _levelArray.size())
+            why = "lists " + std::to_string(entries.size()) + " levels, fewer than the " +
+                  std::to_string(_levelArray.size()) + " played in order";
+        if (why.empty()) {
+            const std::vector<std::string>& build = world().assets().buildList();
+            for (const std::string& entry : entries) {
+                if (std::find(build.begin(), build.end(), entry) == build.end()) {
+                    why = "names \"" + entry + "\", which is not in the build list";
+                    break;
+                }
+            }
+        }
+        if (why.empty()) return entries;
+        log::once(remoteCatalogueLogged_,
+                  "GameManager: the remote LevelIndex " + why + "; the scene's own catalogue is used");
+    }
+    std::string why;
+    std::vector<std::string> entries = parse(_defaultJsonStringArray, why);
+    if (!why.empty()) log::once(defaultCatalogueLogged_, "GameManager: the scene's catalogue " + why);
+    return entries;
+}
+
+std::string GameManager::GetLevelString(int level) {
+    const std::vector<std::string> entries = catalogue();
+    for (const std::string& entry : entries) log::line(entry);
+    if (level < 0 || level >= static_cast<int>(entries.size())) {
+        log::line("GameManager: the catalogue has no entry " + std::to_string(level));
+        return {};
+    }
+    return entries[static_cast<std::size_t>(level)];
+}
+
+int GameManager::GetLevelJsonInt(int level) {
+    const std::vector<std::string> entries = catalogue();
+    if (level < 0 || level >= static_cast<int>(entries.size())) {
+        log::line("GameManager: the catalogue has no entry " + std::to_string(level));
+        return 0;
+    }
+    // The entries read "Level" and a number: the piece between the first and the second "l".
+    const std::string& entry = entries[static_cast<std::size_t>(level)];
+    const std::size_t first = entry.find('l');
+    if (first == std::string::npos) return 0;
+    const std::size_t second = entry.find('l', first + 1);
+    const std::string piece =
+        entry.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (ec != std::errc() || end != piece.data() + piece.size()) {
+        log::line("GameManager: the catalogue entry \"" + entry + "\" has no level number");
+        return 0;
+    }
+    return value;
 }
 
 // ---- App life -------------------------------------------------------------------------------

@@ -16,6 +16,13 @@ namespace ys {
 /// fail with the coin reward, and tells the analytics service and the attribution tracker.
 class GameManager : public Behaviour {
   public:
+    /// One element of the level catalogue's "Items": the level scene names in catalogue order.
+    struct Items {
+        std::vector<std::string> Level;
+
+        static void describe(Fields<Items>& f) { f.field("Level", &Items::Level); }
+    };
+
     /// The level controller of the loaded scene.
     static GameManager* instance;
 
@@ -115,6 +122,8 @@ class GameManager : public Behaviour {
             .method("startGame", &GameManager::startGame)
             .method("rtGame", &GameManager::rtGame)
             .method("MultipleCoin", &GameManager::MultipleCoin)
+            .method("nextLevel", [](GameManager& g) { g.nextLevel(true); })
+            .method("AdjustLevel", &GameManager::AdjustLevel)
             .method("RefreshCoinText", &GameManager::RefreshCoinText);
     }
 
@@ -132,6 +141,19 @@ class GameManager : public Behaviour {
     /// The five-fold claim's button: reports the press; there is no advert to pay it.
     void MultipleCoin();
     void RefreshCoinText();
+
+    /// The claim: stores the catalogue position of the next level, pays the reward when
+    /// `giveMoney` is set, and sends the coins flying; the burst loads the level when they have
+    /// arrived. Acts once per win.
+    void nextLevel(bool giveMoney);
+    /// Loads the scene of the stored catalogue position.
+    void AdjustLevel();
+    /// The catalogue entry at `level` (0-based); every entry is logged on the way.
+    [[nodiscard]] std::string GetLevelString(int level);
+    /// The number in the catalogue entry at `level` ("Level12" gives 12).
+    [[nodiscard]] int GetLevelJsonInt(int level);
+    /// The reward of this win has been claimed: further claims do nothing.
+    [[nodiscard]] bool claimed() const { return claimed_; }
     /// Pops a screen in one second later; the win screen's plain claim follows two seconds after.
     Sequence canvasSummon(SceneObject* canvas);
 
@@ -149,9 +171,17 @@ class GameManager : public Behaviour {
     void sendMilestone(int level);
     /// Where a win asks for an advert; there is no ad controller, so it says once that none is shown.
     void callInterstitial();
+    /// Stores and returns the catalogue position of the level after this one.
+    int chooseNextPosition();
+    /// The catalogue: the remote "LevelIndex" when it is usable, else the scene's own.
+    [[nodiscard]] std::vector<std::string> catalogue();
 
     bool noAdControllerLogged_ = false;
     bool noFinishLogged_ = false;
+    bool remoteCatalogueLogged_ = false;
+    bool defaultCatalogueLogged_ = false;
+    bool noCoinBurstLogged_ = false;
+    bool claimed_ = false;
 };
 
 }  // namespace ys
