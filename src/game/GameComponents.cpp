@@ -16,6 +16,7 @@
 #include "track/BonusXs.h"
 #include "track/FinalScript.h"
 #include "track/SingleDoor.h"
+#include "track/StartPlatform.h"
 #include "track/XCanvas.h"
 
 void registerGameComponents(ys::ComponentRegistry& registry) {
@@ -36,5 +37,7 @@ void registerGameComponents(ys::ComponentRegistry& registry) {
         .add<ys::XCanvas>("XCanvas")
         .add<ys::DummyGunParent>("DummyGunParent")
         .add<ys::CoinExplotion>("CoinExplotion")
-        .add<ys::ParticleMove>("ParticleMove");
+        .add<ys::ParticleMove>("ParticleMove")
+        .add<ys::StartPlatform>("StartPlatform")
+        .add<ys::GravityController>("GravityController");
 }
