@@ -1,5 +1,9 @@
 #include "game/GameComponents.h"
 
+#include "boot/Giris.h"
+#include "boot/GunLoadingSprites.h"
+#include "boot/LoadManager.h"
+#include "boot/LoadingCanvas.h"
 #include "combat/AnimationCheck.h"
 #include "combat/BulletScript.h"
 #include "combat/EnemyScript.h"
@@ -36,5 +40,9 @@ void registerGameComponents(ys::ComponentRegistry& registry) {
         .add<ys::XCanvas>("XCanvas")
         .add<ys::DummyGunParent>("DummyGunParent")
         .add<ys::CoinExplotion>("CoinExplotion")
-        .add<ys::ParticleMove>("ParticleMove");
+        .add<ys::ParticleMove>("ParticleMove")
+        .add<ys::Giris>("Giris")
+        .add<ys::LoadManager>("LoadManager")
+        .add<ys::LoadingCanvas>("LoadingCanvas")
+        .add<ys::GunLoadingSprites>("GunLoadingSprites");
 }
