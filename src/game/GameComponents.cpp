@@ -1,5 +1,9 @@
 #include "game/GameComponents.h"
 
+#include "boot/Giris.h"
+#include "boot/GunLoadingSprites.h"
+#include "boot/LoadManager.h"
+#include "boot/LoadingCanvas.h"
 #include "combat/AnimationCheck.h"
 #include "combat/BulletScript.h"
 #include "combat/EnemyScript.h"
@@ -39,5 +43,9 @@ void registerGameComponents(ys::ComponentRegistry& registry) {
         .add<ys::CoinExplotion>("CoinExplotion")
         .add<ys::ParticleMove>("ParticleMove")
         .add<ys::StartPlatform>("StartPlatform")
-        .add<ys::GravityController>("GravityController");
+        .add<ys::GravityController>("GravityController")
+        .add<ys::Giris>("Giris")
+        .add<ys::LoadManager>("LoadManager")
+        .add<ys::LoadingCanvas>("LoadingCanvas")
+        .add<ys::GunLoadingSprites>("GunLoadingSprites");
 }
