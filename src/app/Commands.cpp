@@ -7,7 +7,6 @@
 #include "app/StoreValueText.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
-#include "platform/services/BuildSettings.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
@@ -17,6 +16,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/BuildSettings.h"
 
 namespace ys::app {
 namespace {

@@ -16,8 +16,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/AssetCheck.h"
 #include "services/Notification.h"
-#include "track/XCanvas.h"
 #include "support/GameWorld.h"
+#include "track/XCanvas.h"
 
 namespace ys {
 namespace {

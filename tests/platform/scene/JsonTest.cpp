@@ -173,7 +173,8 @@ TEST(SceneFieldJson, DumpsOneFieldOfALiveComponent) {
 
     EXPECT_EQ(fieldToJson(door, "number", fixture.world.registry()), 12);
     EXPECT_EQ(fieldToJson(door, "panel", fixture.world.registry()), "Hub/Panel");
-    EXPECT_EQ(fieldToJson(door, "parts", fixture.world.registry()), nlohmann::json::parse(R"(["Hub/Panel", null])"));
+    EXPECT_EQ(fieldToJson(door, "parts", fixture.world.registry()),
+              nlohmann::json::parse(R"(["Hub/Panel", null])"));
     EXPECT_EQ(fieldToJson(door, "spawn", fixture.world.registry()), nullptr);
     EXPECT_TRUE(fieldToJson(door, "nothing", fixture.world.registry()).is_discarded());
 }
