@@ -45,15 +45,7 @@ void DummyGunParent::Shoot() {
                                        "\": no object pooler or no muzzle point, so it fires nothing");
         return;
     }
-    Shot shot;
-    shot.bullet = currentBullet;
-    shot.spark = currentSpark;
-    shot.muzzle = currentShootPoint;
-    shot.euler = currentEuler;
-    shot.gun = currentGun;
-    shot.models = &GunsInside;
-    shot.shooter = &transform();
-    shot.force = shootForce;
+    Shot shot = shotOf(*this);
     // Finish-run bullets are fattened so the companions' shots reach the final crowd.
     if (rigOnFinish()) shot.bulletRadius = 1.0f;
     fireShot(*pooler, shot);

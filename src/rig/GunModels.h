@@ -48,6 +48,22 @@ struct Shot {
     float bulletRadius = 0.0f;
 };
 
+/// The shot the shown model of a gun holder fires; the rig and its companions keep it in fields
+/// of the same names.
+template <class Holder>
+Shot shotOf(const Holder& holder) {
+    Shot shot;
+    shot.bullet = holder.currentBullet;
+    shot.spark = holder.currentSpark;
+    shot.muzzle = holder.currentShootPoint;
+    shot.euler = holder.currentEuler;
+    shot.gun = holder.currentGun;
+    shot.models = &holder.GunsInside;
+    shot.shooter = &holder.transform();
+    shot.force = holder.shootForce;
+    return shot;
+}
+
 /// Takes a bullet and a spark from the pools, plays the spark and launches the bullet; returns
 /// the bullet (null when its pool gave none).
 SceneObject* fireShot(ObjectPooler& pooler, const Shot& shot);

@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/ScriptedRun.h"
-#include "platform/data/Store.h"
-#include "support/TempDir.h"
+#include "support/Level1Win.h"
 
 namespace ys::app {
 namespace {
@@ -24,46 +20,12 @@ constexpr const char* kFinalGunNumber = "Player:GunParentScript.finalGunNumber";
 constexpr const char* kWinScreen = "Canvas/WinScreen:active";
 constexpr const char* kReward = "Canvas/WinScreen/NormalClaim/Amount:Text.text";
 
-/// The shipped Level1 played to its end through every good gate, by the script in
-/// tests/fixtures/cli/level1_good_gates.jsonl, with a store as the shop leaves it (a loot
-/// multiplier of 1), printing what the player sees of the finish.
-struct FinishRun {
-    int code = 0;
-    std::string printed;
-    std::string err;
-
-    FinishRun() {
-        ys::test::TempDir dir;
-        Store::open(dir / "store.db")->setFloat("LootMultiplier", 1.0f);
-        std::ifstream script(std::string(YEARSHOT_FIXTURES) + "/cli/level1_good_gates.jsonl");
-        std::ostringstream text;
-        text << script.rdbuf();
-        ys::test::writeFile(dir / "script.jsonl", text.str());
-        CommonOptions common;
-        common.dataDir = dir.path();
-        common.seed = 1;
-        RunOptions options;
-        options.scene = "Level1";
-        options.input = (dir / "script.jsonl").string();
-        options.watch = {kOnFinish,       kXAmount,   kManKilled, kFinalManKilled,
-                         kFinalGunNumber, kWinScreen, kReward};
-        options.until = 32.0;
-        std::ostringstream out;
-        std::ostringstream errors;
-        code = runScripted(common, options, out, errors);
-        printed = out.str();
-        err = errors.str();
-    }
-
-    [[nodiscard]] std::vector<Json> values(const std::string& path) const {
-        std::vector<Json> found;
-        std::istringstream lines(printed);
-        for (std::string line; std::getline(lines, line);) {
-            const Json l = Json::parse(line);
-            if (l["path"] == path) found.push_back(l["value"]);
-        }
-        return found;
-    }
+/// What the player sees of the finish of a won Level1.
+struct FinishRun : test::Level1WinRun {
+    FinishRun()
+        : Level1WinRun(
+              {kOnFinish, kXAmount, kManKilled, kFinalManKilled, kFinalGunNumber, kWinScreen, kReward},
+              32.0) {}
 };
 
 TEST(Level1Finish, TheGoodGatesReachTheFinishKillTheFinalEnemiesAndWin) {

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
-#include "platform/services/BuildSettings.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/BuildSettings.h"
 #include "platform/world/World.h"
 #include "support/TempDir.h"
 
