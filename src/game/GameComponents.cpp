@@ -16,7 +16,12 @@
 #include "rig/CameraScript.h"
 #include "rig/GunParentScript.h"
 #include "rig/SingleGun.h"
+#include "services/AdManager.h"
+#include "services/AdjustSdkStart.h"
+#include "services/BannerUI.h"
+#include "services/ControllerFirebase.h"
 #include "services/Notification.h"
+#include "shop/UpgradeManager.h"
 #include "track/BonusXs.h"
 #include "track/FinalScript.h"
 #include "track/SingleDoor.h"
@@ -47,5 +52,10 @@ void registerGameComponents(ys::ComponentRegistry& registry) {
         .add<ys::Giris>("Giris")
         .add<ys::LoadManager>("LoadManager")
         .add<ys::LoadingCanvas>("LoadingCanvas")
-        .add<ys::GunLoadingSprites>("GunLoadingSprites");
+        .add<ys::GunLoadingSprites>("GunLoadingSprites")
+        .add<ys::AdManager>("AdManager")
+        .add<ys::BannerUI>("BannerUI")
+        .add<ys::ControllerFirebase>("ControllerFirebase")
+        .add<ys::AdjustSdkStart>("AdjustSdkStart")
+        .add<ys::UpgradeManager>("UpgradeManager");
 }

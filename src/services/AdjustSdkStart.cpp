@@ -1,0 +1,7 @@
+#include "services/AdjustSdkStart.h"
+
+namespace ys {
+
+void AdjustSdkStart::beforeFirstFrame() {}
+
+}  // namespace ys

@@ -1,0 +1,9 @@
+#include "services/BannerUI.h"
+
+namespace ys {
+
+void BannerUI::created() {}
+
+void BannerUI::setBannerBacgkroundSize(UiImage* /*bg*/) {}
+
+}  // namespace ys

@@ -1,0 +1,7 @@
+#include "services/ControllerFirebase.h"
+
+namespace ys {
+
+void ControllerFirebase::created() {}
+
+}  // namespace ys
