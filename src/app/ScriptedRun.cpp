@@ -28,7 +28,7 @@ namespace {
 
 /// One watched value: where it lives and how to read it.
 struct Watch {
-    enum class Kind : std::uint8_t { Field, Transform, Active, Store, Log };
+    enum class Kind : std::uint8_t { Field, Transform, Active, Store, Log, Scene };
 
     /// The path as given on the command line, and as printed.
     std::string path;
@@ -90,6 +90,7 @@ nlohmann::json storedValue(const std::vector<Store::Entry>& entries, const std::
 
 nlohmann::json readWatch(World& world, const Watch& w, const std::vector<Store::Entry>& stored) {
     if (w.kind == Watch::Kind::Store) return storedValue(stored, w.field);
+    if (w.kind == Watch::Kind::Scene) return world.scenes().activeSceneName();
     SceneObject* object = findObject(world, w.objectPath);
     if (object == nullptr) return nullptr;
     if (w.kind == Watch::Kind::Active) return object->activeSelf();
@@ -113,6 +114,10 @@ std::optional<Watch> parseWatch(const std::string& text, const ComponentRegistry
         w.kind = Watch::Kind::Log;
         return w;
     }
+    if (text == "scene") {
+        w.kind = Watch::Kind::Scene;
+        return w;
+    }
     if (text.starts_with("store:")) {
         w.kind = Watch::Kind::Store;
         w.field = text.substr(6);
@@ -125,7 +130,7 @@ std::optional<Watch> parseWatch(const std::string& text, const ComponentRegistry
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
         error =
-            "expected OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY or log, "
+            "expected OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY, scene or log, "
             "got \"" +
             text + "\"";
         return std::nullopt;
@@ -171,7 +176,7 @@ std::optional<Watch> parseWatch(const std::string& text, const ComponentRegistry
 
 /// Why a watch names nothing in the loaded scene, or empty when it names something.
 std::string missingTarget(World& world, const Watch& w, const std::string& scene) {
-    if (w.kind == Watch::Kind::Store || w.kind == Watch::Kind::Log) return {};
+    if (w.kind == Watch::Kind::Store || w.kind == Watch::Kind::Log || w.kind == Watch::Kind::Scene) return {};
     SceneObject* object = findObject(world, w.objectPath);
     if (object == nullptr)
         return "\"" + w.path + "\": scene \"" + scene + "\" has no object \"" + w.objectPath + "\"";
@@ -324,7 +329,7 @@ void addRunCommand(CLI::App& cli, const CommonOptions& common, std::ostream& out
         ->required()
         ->type_name("FILE");
     run->add_option("--watch", options->watch,
-                    "OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY or log")
+                    "OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY, scene or log")
         ->type_name("PATH...");
     run->add_option("--until", options->until,
                     "Game seconds to run (default: one after the script's last step)")
