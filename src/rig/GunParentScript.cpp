@@ -294,6 +294,21 @@ Sequence GunParentScript::shakeMainBar(SceneObject* mainBar) {
     tweens.scale(bar, Vec3(1.5f), 0.1f);
 }
 
+Sequence GunParentScript::PowerUpgradeFeedback() {
+    co_await nextFrame();
+    ObjectPooler* pooler = ObjectPooler::instance;
+    SceneObject* effect = pooler != nullptr ? pooler->SpawnFromPool("UpgradeEffect", transform().position(),
+                                                                    Quat(1.0f, 0.0f, 0.0f, 0.0f))
+                                            : nullptr;
+    if (effect == nullptr) {
+        log::once(noUpgradeEffectLogged_,
+                  "GunParentScript: no \"UpgradeEffect\" pool in this scene, so upgrades burst nothing");
+    } else if (auto* particles = effect->getComponentInChildren<ParticleSystem>()) {
+        particles->play();
+    }
+    co_await swellShownModel(&world().tweens(), &GunsInside, &GunsScale, &currentGun);
+}
+
 Sequence GunParentScript::ChangePowerText(Color changeColor) {
     TweenEngine& tweens = world().tweens();
     tweens.integer(powerWritten, &object(), currentPower, yearIncreaseSpeed).ease(Ease::Linear);

@@ -151,6 +151,9 @@ class GunParentScript : public Behaviour {
     Sequence LevelDown(int amount);
     /// Shakes a bar object: a quick swell and wobble, resting at scale 1.5.
     Sequence shakeMainBar(SceneObject* mainBar);
+    /// What a power upgrade bought with coins looks like on the rig: a burst of "UpgradeEffect"
+    /// and a swell of the shown model. The shop runs it, so it ends with the shop's object.
+    Sequence PowerUpgradeFeedback();
     /// Drops `enemy` from the final enemies; once none are left the level is won and the rig
     /// glides on to where the farthest stood.
     void FinalEnemyRemove(SceneObject* enemy);
@@ -202,6 +205,7 @@ class GunParentScript : public Behaviour {
     bool noPoolerLogged_ = false;
     bool noCompanionsLogged_ = false;
     bool noCoinPoolLogged_ = false;
+    bool noUpgradeEffectLogged_ = false;
     bool noCameraLogged_ = false;
     bool noFinalScriptLogged_ = false;
     bool noEnemyScriptLogged_ = false;
