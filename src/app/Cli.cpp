@@ -33,6 +33,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     playCmd->add_option("--height", play.window.height, "Window height in pixels")
         ->check(CLI::Range(64, 8192));
     playCmd->add_flag("--fullscreen", play.window.fullscreen, "Fill the screen");
+    playCmd->add_flag("--ad-cards", play.window.adCards,
+                      "With --headless, show adverts and the banner as placeholder cards, as a window does");
     CLI::Option* shotOpt =
         playCmd->add_option("--screenshot", play.window.screenshot, "Write a PNG of one frame")
             ->type_name("FILE");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
+#include <optional>
 
 #include "app/StoreValueText.h"
 #include "platform/assets/Assets.h"
@@ -73,6 +74,8 @@ int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& 
         window.seconds = play.seconds;
         if (const int code = runWithWindow(world, window, err); code != 0) return code;
     } else {
+        std::optional<AdCards> adCards;
+        if (play.window.adCards) adCards.emplace(world);
         world.runFor(play.seconds > 0.0 ? play.seconds : 10.0);
         world.appQuit();
     }

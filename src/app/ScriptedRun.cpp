@@ -275,6 +275,9 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
         return 1;
     }
 
+    // Before the scene, so an advert or banner asked for from its first frame is a card too.
+    std::optional<AdCards> adCards;
+    if (options.pictures.adCards) adCards.emplace(world);
     if (!world.scenes().loadScene(options.scene)) {
         err << "yearshot: cannot open scene \"" << options.scene << "\"\n";
         return 1;
@@ -347,6 +350,8 @@ void addRunCommand(CLI::App& cli, const CommonOptions& common, std::ostream& out
                     "Seconds of game time between --screenshot-dir frames")
         ->check(CLI::PositiveNumber)
         ->type_name("SECONDS");
+    run->add_flag("--ad-cards", options->pictures.adCards,
+                  "Show adverts and the banner as placeholder cards, as a window does (they wait for taps)");
     run->callback([options, &common, &out, &err, &action] {
         action = [options, &common, &out, &err] { return runScripted(common, *options, out, err); };
     });

@@ -25,7 +25,8 @@ struct RunOptions {
     std::vector<std::string> watch;
     /// Game seconds to run; 0 or less: until one second after the script's last step.
     double until = 0.0;
-    /// Offscreen pictures, as `yearshot play` takes them (only the picture fields are read).
+    /// Offscreen pictures, as `yearshot play` takes them (only the picture fields and
+    /// `adCards` are read).
     WindowRunOptions pictures;
 };
 

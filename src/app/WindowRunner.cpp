@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlInput.h"
@@ -26,6 +27,15 @@ void writeDue(World& world, Renderer& renderer, Screenshots& shots, bool drawFir
 }
 
 }  // namespace
+
+AdCards::AdCards(World& world)
+    : presenter_(std::make_unique<AdPlaceholderPresenter>(world)), ads_(&LocalAdNetwork::of(world)) {
+    ads_->setPresenter(presenter_.get());
+}
+
+AdCards::~AdCards() {
+    ads_->setPresenter(nullptr);
+}
 
 int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& err) {
     WindowOptions windowOptions;
@@ -51,6 +61,8 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
         SdlInput& input = InputSystem::of(world).addSource<SdlInput>();
 
         if (options.headless) {
+            std::optional<AdCards> adCards;
+            if (options.adCards) adCards.emplace(world);
             renderer.setDrawEveryFrame(false);
             const double seconds = options.seconds > 0.0            ? options.seconds
                                    : !options.screenshotDir.empty() ? 10.0
@@ -64,9 +76,7 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
             world.appQuit();
         } else {
             // In a window the player sees the local network's adverts as placeholder cards.
-            AdPlaceholderPresenter adCards(world);
-            LocalAdNetwork* ads = world.system<LocalAdNetwork>();
-            if (ads) ads->setPresenter(&adCards);
+            const AdCards adCards(world);
             RealTimeLoop loop(world, *window, &renderer);
             loop.onEvent = [&input](const SDL_Event& event) { input.handle(event); };
             loop.afterDraw = [&] { writeDue(world, renderer, shots, false); };
@@ -75,7 +85,6 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
                 loop.shouldStop = [&world, end] { return world.now() >= end; };
             }
             loop.run();
-            if (ads) ads->setPresenter(nullptr);
         }
         InputSystem::of(world).removeSource(input);
         // The World outlives the window: its renderer lets go of the GL objects while the

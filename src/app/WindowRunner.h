@@ -5,6 +5,8 @@
 #include <string>
 
 namespace ys {
+class AdPlaceholderPresenter;
+class LocalAdNetwork;
 class Renderer;
 class Screenshots;
 class Window;
@@ -30,8 +32,25 @@ struct WindowRunOptions {
     /// A numbered series of pictures every `every` seconds (and the shots code asks for).
     std::string screenshotDir;
     double every = 1.0;
+    /// Headless too, the local network's adverts and banner appear as placeholder cards (a
+    /// window always shows them), so pictures show what a player would see.
+    bool adCards = false;
 
     [[nodiscard]] bool wantsPictures() const { return !screenshot.empty() || !screenshotDir.empty(); }
+};
+
+/// While it lives, the World's local ad network puts its adverts and its banner in front of
+/// the player as placeholder cards, which then wait for the player as they would in a window.
+class AdCards {
+  public:
+    explicit AdCards(World& world);
+    ~AdCards();
+    AdCards(const AdCards&) = delete;
+    AdCards& operator=(const AdCards&) = delete;
+
+  private:
+    std::unique_ptr<AdPlaceholderPresenter> presenter_;
+    LocalAdNetwork* ads_;
 };
 
 /// Runs a World whose scene is loaded: in a window with the real frame time, or offscreen at the

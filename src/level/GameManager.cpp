@@ -25,6 +25,7 @@
 #include "platform/world/World.h"
 #include "rewards/CoinExplotion.h"
 #include "rig/GunParentScript.h"
+#include "services/AdManager.h"
 
 namespace ys {
 
@@ -48,8 +49,14 @@ void GameManager::created() {
     instance = this;
     activateSocialSdk();
     world().setTargetFrameRate(60);
-    // No ad controller is made from the adManager template: callInterstitial and MultipleCoin
-    // say once that no advert is shown.
+    if (AdManager::Instance == nullptr) {
+        // The first level makes the ad controller; it stays for the whole run.
+        if (adManager) {
+            world().keepAcrossLoads(adManager->instantiate(world()));
+        } else {
+            log::line("GameManager: the adManager template is not set, so adverts are off");
+        }
+    }
 
     final = world().findWithTag("FinishTrigger");
 
@@ -189,8 +196,15 @@ void GameManager::sendMilestone(int level) {
     tracker->trackEvent(token);
 }
 
+AdManager* GameManager::adController() {
+    if (AdManager::Instance == nullptr)
+        log::once(noAdControllerLogged_,
+                  "GameManager: no ad controller in this scene, so no advert is shown");
+    return AdManager::Instance;
+}
+
 void GameManager::callInterstitial() {
-    log::once(noAdControllerLogged_, "GameManager: no ad controller in this scene, so no advert is shown");
+    if (AdManager* ads = adController()) ads->CallInterstital();
 }
 
 void GameManager::failGame() {
@@ -248,8 +262,10 @@ int GameManager::levelReward() {
 void GameManager::MultipleCoin() {
     // Once the reward is claimed, a second claim of any kind would pay the same win twice.
     if (claimed_) return;
-    // No ad controller, so no advert to watch and nothing paid; the press is still reported.
-    log::once(noAdControllerLogged_, "GameManager: no ad controller in this scene, so no advert is shown");
+    if (AdManager* ads = adController()) {
+        ads->multiCoin = 5 * levelReward();
+        ads->CallRewarded(2);
+    }
     if (Analytics* service = analytics(world()))
         service->customEvent("MutlipleCoinRwButton", world().store().getInt("Level") - 1);
 }

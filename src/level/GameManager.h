@@ -11,6 +11,8 @@
 
 namespace ys {
 
+class AdManager;
+
 /// The level controller: sets the level's screens up from the stored progress, starts the run
 /// on the start screen's tap, shows the progress along the track, ends the level as a win or a
 /// fail with the coin reward, and tells the analytics service and the attribution tracker.
@@ -138,7 +140,7 @@ class GameManager : public Behaviour {
     void failGame();
     /// Plays the level again from its start.
     void rtGame();
-    /// The five-fold claim's button: reports the press; there is no advert to pay it.
+    /// The five-fold claim's button: asks for a rewarded advert that pays five times the reward.
     void MultipleCoin();
     void RefreshCoinText();
 
@@ -169,7 +171,9 @@ class GameManager : public Behaviour {
     void lookUpTexts();
     [[nodiscard]] Text* textNamed(const char* name);
     void sendMilestone(int level);
-    /// Where a win asks for an advert; there is no ad controller, so it says once that none is shown.
+    /// The ad controller, or null (said once).
+    [[nodiscard]] AdManager* adController();
+    /// Asks the ad controller for the interstitial that may follow a win.
     void callInterstitial();
     /// Stores and returns the catalogue position of the level after this one.
     int chooseNextPosition();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,10 @@ class AdManager : public Behaviour {
     void everyFrame() override;
     void destroyed() override;
 
+    /// Shows an interstitial when the service has one ready and the countdown has run out.
     void CallInterstital();
+    /// Shows a rewarded advert that pays reward kind `calledReward` when finished, or the
+    /// no-advert notice when none can be shown.
     void CallRewarded(int calledReward);
     /// Takes no action: the banner is loaded once the service is ready.
     void CallBanner() {}
@@ -62,14 +66,33 @@ class AdManager : public Behaviour {
     /// Changes to the scene at build index `sceneInt` behind a loading screen.
     Sequence LoadSceneAsyncly(int sceneInt);
 
+    /// The service is ready: adverts may be shown, and the banner goes up behind its frame.
     void OnTarvelAdsSdkInitialized(const std::string& adUnitId);
     void OnTarvelAdsInterstitialShownEvent(const std::string& /*adUnitId*/) {}
+    /// Pays the kind stored in `reward` when the advert was watched to the end.
     void RewardedAdResultCallback(RewardedResult result);
 
   private:
+    /// Reads an ad unit id of the build settings; an absent one gives no unit, with a log line.
+    [[nodiscard]] std::vector<std::string> unitsAt(const char* jsonPointer) const;
+    /// The advertising service, or null (said once).
+    [[nodiscard]] Adverts* adverts();
+    void payReward();
+    void payFiveFoldClaim();
     void restartNoAdNotification();
+    /// The level controller's no-advert notice, or null.
+    [[nodiscard]] static SceneObject* noAdNotice();
 
     SequenceHandle noAdNotice_;
+    /// The service calls back later than it is asked; a controller that has gone by then must
+    /// not be reached. Every callback holds a weak copy.
+    std::shared_ptr<AdManager*> self_;
+    bool noServiceLogged_ = false;
+    bool noBannerFrameLogged_ = false;
+    bool noLoadingScreenLogged_ = false;
+    bool noLevelLogged_ = false;
+    bool noNoticeLogged_ = false;
+    bool noShopLogged_ = false;
 };
 
 }  // namespace ys

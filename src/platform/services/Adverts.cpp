@@ -196,6 +196,7 @@ void LocalAdNetwork::showBanner() {
     record("showBanner", {{"shown", shown}});
     if (!shown || bannerShowing_) return;
     bannerShowing_ = true;
+    if (presenter_) presenter_->showBanner(true);
     pending_.push_back([this] {
         // Hidden again before it could be seen: no impression.
         if (bannerShowing_) reportImpression(impressionOf(AdKind::Banner));
@@ -204,7 +205,15 @@ void LocalAdNetwork::showBanner() {
 
 void LocalAdNetwork::hideBanner() {
     record("hideBanner");
+    if (bannerShowing_ && presenter_) presenter_->showBanner(false);
     bannerShowing_ = false;
+}
+
+void LocalAdNetwork::setPresenter(AdPresenter* presenter) {
+    if (presenter == presenter_) return;
+    if (bannerShowing_ && presenter_) presenter_->showBanner(false);
+    presenter_ = presenter;
+    if (bannerShowing_ && presenter_) presenter_->showBanner(true);
 }
 
 Adverts::ListenerId LocalAdNetwork::addImpressionListener(ImpressionListener listener) {

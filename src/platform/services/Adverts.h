@@ -104,8 +104,7 @@ class Adverts {
     virtual void removeImpressionListener(ListenerId id) = 0;
 };
 
-/// Puts a full-screen advert in front of the player (in a window); `closed` hears, once, whether
-/// it was watched to the end (false: the player left early).
+/// Puts adverts in front of the player (in a window, or in pictures of a headless run).
 class AdPresenter {
   public:
     using Closed = std::function<void(bool watchedToEnd)>;
@@ -114,7 +113,11 @@ class AdPresenter {
     AdPresenter(const AdPresenter&) = delete;
     AdPresenter& operator=(const AdPresenter&) = delete;
 
+    /// A full-screen advert; `closed` hears, once, whether it was watched to the end (false: the
+    /// player left early).
     virtual void present(AdKind kind, Closed closed) = 0;
+    /// The banner along the bottom edge goes up (`shown`) or comes down.
+    virtual void showBanner(bool /*shown*/) {}
 };
 
 /// How the local network behaves: whether it has an advert of each kind, how a shown rewarded
@@ -157,7 +160,8 @@ struct LocalAdSettings {
 /// (an interstitial, a finished or skipped rewarded one, the banner) reports an impression first.
 /// With a presenter (a window) interstitials and rewarded adverts are put in front of the player
 /// instead: the impression comes when the advert appears, and a rewarded advert finishes when
-/// watched to the end and is skipped when closed early, whatever the outcome setting says.
+/// watched to the end and is skipped when closed early, whatever the outcome setting says; the
+/// presenter also puts the banner up while it shows.
 /// A World subsystem, so its deliveries end with the World.
 class LocalAdNetwork final : public Adverts, public System {
   public:
@@ -189,8 +193,9 @@ class LocalAdNetwork final : public Adverts, public System {
     /// The settings in force, read afresh: a run may replace the World's remote settings.
     [[nodiscard]] LocalAdSettings settings() const;
 
-    /// Null: resolve at once, as headless. `presenter` must outlive its use here.
-    void setPresenter(AdPresenter* presenter) { presenter_ = presenter; }
+    /// Null: resolve at once, as headless. `presenter` must outlive its use here. A banner that
+    /// is up moves from the old presenter to the new one.
+    void setPresenter(AdPresenter* presenter);
 
     /// Step 2: delivers what was asked for in earlier frames.
     void step(World& world, Ticks dt) override;

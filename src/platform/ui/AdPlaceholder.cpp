@@ -16,6 +16,8 @@ namespace {
 
 /// Above every game canvas: an advert covers the whole game.
 constexpr int kSortOrder = 10000;
+/// Above the game and its banner frame, below a full-screen advert.
+constexpr int kBannerSortOrder = 9000;
 
 UiRect& place(SceneObject& object, Vec2 anchorMin, Vec2 anchorMax, Vec2 sizeDelta, Vec2 position = {}) {
     auto& rect = object.addComponent<UiRect>();
@@ -103,6 +105,37 @@ void AdPlaceholder::end(bool watchedToEnd) {
 
 void AdPlaceholderPresenter::present(AdKind kind, Closed closed) {
     AdPlaceholder::open(*world_, kind, std::move(closed));
+}
+
+SceneObject* AdPlaceholderPresenter::banner() const {
+    // Looked for among the roots: whoever tears the world down may have destroyed it.
+    for (const auto& root : world_->roots())
+        if (root.get() == banner_) return banner_;
+    return nullptr;
+}
+
+void AdPlaceholderPresenter::showBanner(bool shown) {
+    if (!shown) {
+        if (SceneObject* up = banner()) world_->destroy(*up);
+        banner_ = nullptr;
+        return;
+    }
+    if (banner() != nullptr) return;
+    SceneObject& root = world_->createObject("AdBanner");
+    root.addComponent<Canvas>().sortOrder = kBannerSortOrder;
+    world_->keepAcrossLoads(root);
+
+    // Fractions of the screen, so the strip stays inside the bottom tenth on every screen.
+    SceneObject& card = world_->createObject("Card", &root);
+    place(card, {0.04f, 0.012f}, {0.96f, 0.088f}, {0.0f, 0.0f});
+    card.addComponent<UiImage>().color = Color{0.96f, 0.96f, 0.92f, 1.0f};
+    SceneObject& badge = world_->createObject("Badge", &card);
+    place(badge, {0.0f, 0.0f}, {0.0f, 1.0f}, {110.0f, 0.0f}, {55.0f, 0.0f});
+    badge.addComponent<UiImage>().color = Color{1.0f, 0.78f, 0.1f, 1.0f};
+    label(*world_, badge, "Label", "AD", 44.0f).getComponent<Text>()->color = Color{0.1f, 0.1f, 0.1f, 1.0f};
+    SceneObject& text = label(*world_, card, "Title", "ADVERT", 64.0f);
+    text.getComponent<Text>()->color = Color{0.25f, 0.25f, 0.3f, 1.0f};
+    banner_ = &root;
 }
 
 }  // namespace ys

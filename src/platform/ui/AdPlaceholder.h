@@ -51,15 +51,21 @@ class AdPlaceholder : public Component {
     bool ended_ = false;
 };
 
-/// Presents the local network's adverts as placeholder cards.
+/// Presents the local network's adverts as placeholder cards, and its banner as a strip card
+/// reading "ADVERT" inside the bottom tenth of the screen, kept across scene loads.
 class AdPlaceholderPresenter final : public AdPresenter {
   public:
     /// Cards are made in `world`, which must outlive the presenter's use.
     explicit AdPlaceholderPresenter(World& world) : world_(&world) {}
     void present(AdKind kind, Closed closed) override;
+    void showBanner(bool shown) override;
+
+    /// The banner's root object while it is up, else null.
+    [[nodiscard]] SceneObject* banner() const;
 
   private:
     World* world_;
+    SceneObject* banner_ = nullptr;
 };
 
 }  // namespace ys

@@ -112,5 +112,73 @@ TEST(AdPlaceholder, AnInterstitialCardCannotBeSkippedAndClosesAfterItsCountdown)
     EXPECT_EQ(shown, 1);
 }
 
+// ---- Banner ---------------------------------------------------------------------------------
+
+TEST(AdPlaceholderBanner, TheBannerIsAStripReadingAdvertInsideTheBottomTenth) {
+    for (const Vec2 screen : {Vec2(1080, 1920), Vec2(540, 960), Vec2(1668, 2388)}) {
+        test::UiWorld ui{static_cast<int>(screen.x), static_cast<int>(screen.y)};
+        LocalAdNetwork& ads = LocalAdNetwork::of(ui.world);
+        AdPlaceholderPresenter presenter{ui.world};
+        ads.setPresenter(&presenter);
+        ads.initialise({}, {});
+        ui.world.runFrame();
+        ads.showBanner();
+        ASSERT_NE(presenter.banner(), nullptr);
+
+        SceneObject* card = presenter.banner()->findChild("Card");
+        ASSERT_NE(card, nullptr);
+        const auto corners = ui.corners(*card);
+        EXPECT_GE(corners[0].y, screen.y * 0.9f) << "its top edge is in the bottom tenth";
+        EXPECT_LE(corners[2].y, screen.y) << "its bottom edge is on the screen";
+        EXPECT_GT(corners[1].x - corners[0].x, screen.x * 0.8f) << "most of the width";
+        const Text* title = card->findChild("Title")->getComponent<Text>();
+        EXPECT_EQ(title->text, "ADVERT");
+        ads.setPresenter(nullptr);
+    }
+}
+
+TEST(AdPlaceholderBanner, TheBannerStaysAcrossLoadsUntilItIsHidden) {
+    CardScene s;
+    s.ads.showBanner();
+    s.ads.showBanner();
+    int banners = 0;
+    s.world.forEachObject([&](SceneObject& o) { banners += o.name() == "AdBanner" ? 1 : 0; });
+    EXPECT_EQ(banners, 1) << "a second load of a banner that is up changes nothing";
+    SceneObject* banner = s.presenter.banner();
+    ASSERT_NE(banner, nullptr);
+    s.world.destroySceneObjects();
+    EXPECT_EQ(s.presenter.banner(), banner) << "kept across scene loads";
+
+    s.ads.hideBanner();
+    s.world.runFrame();
+    EXPECT_EQ(s.presenter.banner(), nullptr);
+    EXPECT_EQ(s.world.find("AdBanner"), nullptr);
+}
+
+TEST(AdPlaceholderBanner, ABannerWithNothingToShowPutsUpNoStrip) {
+    CardScene s;
+    LocalAdSettings empty;
+    empty.bannerFill = false;
+    s.ads.setSettings(empty);
+    s.ads.showBanner();
+    EXPECT_EQ(s.presenter.banner(), nullptr);
+}
+
+TEST(AdPlaceholderBanner, ABannerThatIsUpMovesToTheNextPresenter) {
+    test::UiWorld ui{1080, 1920};
+    LocalAdNetwork& ads = LocalAdNetwork::of(ui.world);
+    ads.initialise({}, {});
+    ui.world.runFrame();
+    ads.showBanner();  // headless: nothing to see
+
+    AdPlaceholderPresenter presenter{ui.world};
+    ads.setPresenter(&presenter);
+    EXPECT_NE(presenter.banner(), nullptr) << "a presenter set later shows the banner that is up";
+    ads.setPresenter(nullptr);
+    ui.world.runFrame();
+    EXPECT_EQ(ui.world.find("AdBanner"), nullptr) << "and takes it down when it goes";
+    EXPECT_TRUE(ads.bannerShowing()) << "the network's banner itself is still up";
+}
+
 }  // namespace
 }  // namespace ys
