@@ -72,6 +72,8 @@ AppContext::AppContext(const CommonOptions& options, Reproducible reproducible) 
     UiSystem::of(*world);
     // The ad network is a subsystem: it delivers its results in the frame, after the engine's own.
     world->provide<Adverts>(&LocalAdNetwork::of(*world));
+    // A subsystem too: its dependency checks complete in the frame, on a worker it waits for.
+    world->provide<CrashReporting>(&LocalCrashReporting::of(*world));
 }
 
 AppContext::~AppContext() {
@@ -82,6 +84,7 @@ AppContext::~AppContext() {
     world->provide<SocialSdk>(nullptr);
     world->provide<MeshPointSource>(nullptr);
     world->provide<Adverts>(nullptr);
+    world->provide<CrashReporting>(nullptr);
 }
 
 }  // namespace ys::app

@@ -11,6 +11,7 @@
 #include "platform/services/Adverts.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Attribution.h"
+#include "platform/services/CrashReporting.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/SocialSdk.h"
 #include "platform/world/World.h"
@@ -52,7 +53,8 @@ struct AppContext {
     std::unique_ptr<LocalAnalytics> analytics;
     std::unique_ptr<LocalAttribution> attribution;
     std::unique_ptr<LocalSocialSdk> social;
-    // The local ad network is a World subsystem (`LocalAdNetwork::of`), so it is not held here.
+    // The local ad network and crash reporting are World subsystems (`LocalAdNetwork::of`,
+    // `LocalCrashReporting::of`), so they are not held here.
     std::unique_ptr<MeshPointSource> meshPoints;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/services/BuildSettings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -53,6 +54,46 @@ const Json* at(const Json& root, std::string_view pointer, bool& malformed) {
         // Malformed pointers, and array steps that are not indices, throw.
         malformed = true;
         return nullptr;
+    }
+}
+
+/// An ad unit id as the advertising service hands them out.
+bool isAdUnitId(const Json& value) {
+    if (!value.is_string()) return false;
+    const auto& text = value.get_ref<const std::string&>();
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+/// Problems in "ads": the mediation platform's name and the three ad unit ids. Ids are not secret,
+/// but no value is shown anyway, as in every other message here.
+void validateAds(const Json& root, const std::string& name, std::vector<std::string>& errors) {
+    const auto ads = root.find("ads");
+    if (ads == root.end()) return;
+    if (!ads->is_object()) {
+        errors.push_back(name + ":/ads: expected an object, got " + kindOf(*ads));
+        return;
+    }
+    if (const auto platform = ads->find("platform"); platform != ads->end() && !platform->is_string())
+        errors.push_back(name + ":/ads/platform: expected a string, got " + kindOf(*platform));
+
+    const auto units = ads->find("units");
+    if (units == ads->end()) return;
+    if (!units->is_object()) {
+        errors.push_back(name + ":/ads/units: expected an object of advert kind to ad unit id, got " +
+                         kindOf(*units));
+        return;
+    }
+    for (const char* kind : {"rewarded", "banner", "interstitial"}) {
+        const auto unit = units->find(kind);
+        if (unit == units->end() || isAdUnitId(*unit)) continue;
+        const std::string got =
+            unit->is_string()
+                ? "a string of " + std::to_string(unit->get_ref<const std::string&>().size()) + " characters"
+                : kindOf(*unit);
+        errors.push_back(name + ":/ads/units/" + kind +
+                         ": expected an ad unit id of 32 lowercase hexadecimal characters, got " + got);
     }
 }
 
@@ -134,6 +175,7 @@ std::vector<std::string> BuildSettings::validate(const std::filesystem::path& fi
     };
     const Json& root = loaded.json;
     expectString(root, Json::json_pointer("/deviceModel"));
+    validateAds(root, name, errors);
 
     const auto attribution = root.find("attribution");
     if (attribution == root.end()) return errors;

@@ -21,7 +21,9 @@ class World;
 /// from `settings.json` in the assets folder:
 ///
 ///     {"attribution": {"appToken": "...", "environment": "production",
-///                      "milestones": {"10": "t2kqzw", ...}}}
+///                      "milestones": {"10": "t2kqzw", ...}},
+///      "ads": {"platform": "TarvelAds",
+///              "units": {"rewarded": "...", "banner": "...", "interstitial": "..."}}}
 ///
 /// Every read names its default, which is what the game gets when the value cannot be used.
 /// A missing file or a file that is not a JSON object gives an empty set of settings and one
@@ -52,7 +54,9 @@ class BuildSettings : public System {
     /// Problems in a settings file, one line each naming the file and the JSON pointer, for
     /// `yearshot check`: a missing or unreadable file, bad JSON, a root that is not an object,
     /// and known settings of the wrong type (attribution must be an object, its appToken,
-    /// environment and milestone tokens strings, deviceModel a string). Empty when it is fine.
+    /// environment and milestone tokens strings, deviceModel a string; ads must be an object, its
+    /// platform a string, its units an object whose rewarded, banner and interstitial ids are
+    /// each 32 lowercase hexadecimal characters). Empty when it is fine.
     static std::vector<std::string> validate(const std::filesystem::path& file);
     /// As above, naming the file `displayName` in the messages.
     static std::vector<std::string> validate(const std::filesystem::path& file, std::string_view displayName);

@@ -16,6 +16,7 @@ namespace ys {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr const char* kSettings = R"({
   "attribution": {"appToken": "k7wd2hx5rf0b", "environment": "production",
@@ -130,6 +131,67 @@ TEST(BuildSettings, ValidateNamesTheFileAndPointerOfEveryBadValue) {
     std::filesystem::remove(file);
     EXPECT_THAT(BuildSettings::validate(file, "assets/settings.json"),
                 ::testing::ElementsAre("assets/settings.json: no such file"));
+}
+
+TEST(BuildSettings, ValidateWantsAdUnitIdsOf32LowercaseHexDigitsAndAPlatformName) {
+    test::TempDir dir;
+    const auto file = dir / "settings.json";
+    constexpr const char* kGood = "0123456789abcdef0123456789abcdef";
+    const auto withUnits = [&](const std::string& units) {
+        return R"({"ads": {"platform": "TarvelAds", "units": )" + units + "}}";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> errors;  // fragments, one per expected error
+    };
+    const Case cases[] = {
+        {"three good ids",
+         withUnits(std::string(R"({"rewarded": ")") + kGood + R"(", "banner": ")" + kGood +
+                   R"(", "interstitial": ")" + kGood + R"("})"),
+         {}},
+        {"no ads at all", "{}", {}},
+        {"uppercase",
+         withUnits(R"({"banner": "0123456789ABCDEF0123456789ABCDEF"})"),
+         {"settings.json:/ads/units/banner: expected an ad unit id of 32 lowercase hexadecimal characters, "
+          "got a string of 32 characters"}},
+        {"one short",
+         withUnits(R"({"rewarded": "0123456789abcdef0123456789abcde"})"),
+         {"/ads/units/rewarded: expected an ad unit id of 32 lowercase hexadecimal characters, got a string "
+          "of "
+          "31 characters"}},
+        {"one long",
+         withUnits(std::string(R"({"interstitial": ")") + kGood + R"(0"})"),
+         {"/ads/units/interstitial: expected an ad unit id"}},
+        {"not hexadecimal",
+         withUnits(R"({"banner": "0123456789abcdef0123456789abcdeg"})"),
+         {"/ads/units/banner: expected an ad unit id"}},
+        {"empty", withUnits(R"({"banner": ""})"), {"/ads/units/banner: expected an ad unit id"}},
+        {"a number",
+         withUnits(R"({"rewarded": 12})"),
+         {"/ads/units/rewarded: expected an ad unit id of 32 lowercase hexadecimal characters, got a "
+          "number"}},
+        {"every kind bad, in order",
+         withUnits(R"({"interstitial": null, "banner": [], "rewarded": "x"})"),
+         {"/ads/units/rewarded:", "/ads/units/banner:", "/ads/units/interstitial:"}},
+        {"units not an object", withUnits("[]"), {"/ads/units: expected an object"}},
+        {"platform not a string",
+         R"({"ads": {"platform": 7}})",
+         {"/ads/platform: expected a string, got a number"}},
+        {"ads not an object", R"({"ads": "TarvelAds"})", {"/ads: expected an object, got a string"}},
+        {"bad ads beside bad attribution",
+         R"({"ads": {"platform": false}, "attribution": {"appToken": 1}})",
+         {"/ads/platform:", "/attribution/appToken:"}},
+    };
+    for (const Case& c : cases) {
+        test::writeFile(file, c.text);
+        const auto errors = BuildSettings::validate(file);
+        ASSERT_EQ(errors.size(), c.errors.size()) << c.what << "\n" << ::testing::PrintToString(errors);
+        for (std::size_t i = 0; i < errors.size(); ++i)
+            EXPECT_THAT(errors[i], HasSubstr(c.errors[i])) << c.what;
+        for (const auto& error : errors) EXPECT_THAT(error, Not(HasSubstr("0123456789"))) << "no value shown";
+    }
+    EXPECT_THAT(BuildSettings::validate(YEARSHOT_SOURCE_DIR "/assets/settings.json"), ::testing::IsEmpty());
 }
 
 }  // namespace
