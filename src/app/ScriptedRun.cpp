@@ -39,6 +39,8 @@ struct Watch {
     /// The field name, "transform.<value>", or the store key.
     std::string field;
     nlohmann::json last;
+    /// For the scene watch: a reload prints the same name again.
+    int scenesLoaded = 0;
 };
 
 constexpr const char* kTransformValues[] = {"position", "localPosition", "rotation", "localRotation",
@@ -130,7 +132,8 @@ std::optional<Watch> parseWatch(const std::string& text, const ComponentRegistry
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
         error =
-            "expected OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY, scene or log, "
+            "expected OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY, scene or "
+            "log, "
             "got \"" +
             text + "\"";
         return std::nullopt;
@@ -296,7 +299,10 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
             readsStore ? world.store().all() : std::vector<Store::Entry>();
         for (Watch& w : watches) {
             nlohmann::json value = readWatch(world, w, stored);
-            if (!always && value == w.last) continue;
+            const bool reloaded =
+                w.kind == Watch::Kind::Scene && world.scenes().scenesLoaded() != w.scenesLoaded;
+            w.scenesLoaded = world.scenes().scenesLoaded();
+            if (!always && !reloaded && value == w.last) continue;
             w.last = value;
             line(w.path, value);
         }
@@ -331,8 +337,9 @@ void addRunCommand(CLI::App& cli, const CommonOptions& common, std::ostream& out
     run->add_option("--input", options->input, "JSON-lines input script (doc/scripted_runs.md)")
         ->required()
         ->type_name("FILE");
-    run->add_option("--watch", options->watch,
-                    "OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY, scene or log")
+    run->add_option(
+           "--watch", options->watch,
+           "OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY, scene or log")
         ->type_name("PATH...");
     run->add_option("--until", options->until,
                     "Game seconds to run (default: one after the script's last step)")

@@ -174,6 +174,7 @@ void SceneManager::swapIn(Ready ready) {
     for (auto& root : ready.roots) roots.push_back(&world_->graph().addRoot(std::move(root), false));
     activeName_ = ready.name;
     activeIndex_ = world_->assets().buildIndexOf(activeName_);
+    ++scenesLoaded_;
     for (SceneObject* root : roots) world_->graph().bringToLife(*root);
     swapping_ = false;
 }

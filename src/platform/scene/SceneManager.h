@@ -64,6 +64,8 @@ class SceneManager {
     [[nodiscard]] const std::string& activeSceneName() const { return activeName_; }
     /// Its build index, or -1 when it is not in the build list (or nothing is loaded).
     [[nodiscard]] int activeSceneIndex() const { return activeIndex_; }
+    /// Scenes swapped in so far: tells a reload apart from the scene it replaced.
+    [[nodiscard]] int scenesLoaded() const { return scenesLoaded_; }
     /// Root objects an asynchronous load builds per frame.
     void setAsyncRootsPerFrame(int count) { asyncRootsPerFrame_ = count > 0 ? count : 1; }
 
@@ -92,6 +94,7 @@ class SceneManager {
 
     std::string activeName_;
     int activeIndex_ = -1;
+    int scenesLoaded_ = 0;
     std::optional<Ready> pending_;
     std::shared_ptr<AsyncLoad> async_;
     int asyncRootsPerFrame_ = 2;
