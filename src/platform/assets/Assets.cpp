@@ -1,5 +1,7 @@
 #include "platform/assets/Assets.h"
 
+#include "platform/data/JsonFile.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -152,22 +154,17 @@ bool Assets::validName(std::string_view name) {
 
 Json Assets::readJsonFile(const fs::path& file, const std::string& displayFile,
                           std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(displayFile + ": cannot be read");
+    std::string why;
+    const std::optional<std::string> text = readDataFile(file, why);
+    if (!text) {
+        // A missing file reads as one that cannot be read; the other reasons say more.
+        errors.push_back(displayFile + ": " + (why == "no such file" ? "cannot be read" : why));
         return Json::value_t::discarded;
     }
-    try {
-        return Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        // nlohmann prefixes "[json.exception.parse_error.101] "; the rest says where and why.
-        std::string why = e.what();
-        if (const std::size_t bracket = why.find("] ");
-            why.starts_with("[json") && bracket != std::string::npos)
-            why = why.substr(bracket + 2);
-        errors.push_back(displayFile + ": invalid JSON: " + why);
-        return Json::value_t::discarded;
-    }
+    JsonProblem problem;
+    Json value = parseJson(*text, problem);
+    if (value.is_discarded()) errors.push_back(problem.in(displayFile));
+    return value;
 }
 
 }  // namespace ys

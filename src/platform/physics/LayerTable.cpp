@@ -1,8 +1,6 @@
 #include "platform/physics/LayerTable.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/data/JsonFile.h"
 #include "platform/scene/ReadContext.h"
 
 namespace ys {
@@ -51,9 +49,10 @@ LayerTable LayerTable::parse(const std::string& text, const std::string& display
                              std::vector<std::string>& errors) {
     LayerTable table;
     ReadContext ctx(errors, displayFile);
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    JsonProblem problem;
+    nlohmann::json doc = parseJson(text, problem);
     if (doc.is_discarded()) {
-        ctx.error("invalid JSON");
+        errors.push_back(problem.in(displayFile));
         return table;
     }
     if (!doc.is_object()) {
@@ -112,14 +111,13 @@ LayerTable LayerTable::parse(const std::string& text, const std::string& display
 
 LayerTable LayerTable::load(const std::filesystem::path& file, const std::string& displayFile,
                             std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(displayFile + ": cannot read the layer table");
+    std::string why;
+    const std::optional<std::string> text = readDataFile(file, why);
+    if (!text) {
+        errors.push_back(displayFile + ": cannot read the layer table (" + why + ")");
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), displayFile, errors);
+    return parse(*text, displayFile, errors);
 }
 
 }  // namespace ys

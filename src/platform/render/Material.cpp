@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/core/Log.h"
+#include "platform/data/JsonFile.h"
 #include "platform/scene/ReadContext.h"
 #include "platform/world/World.h"
 
@@ -35,12 +36,18 @@ MaterialLibrary::Materials MaterialLibrary::read(const std::filesystem::path& fi
                                                  const std::string& displayName,
                                                  std::vector<std::string>& errors) {
     Materials materials;
-    std::ifstream in(file);
-    if (!in) {
-        errors.push_back(displayName + ": cannot open the file");
+    std::string why;
+    const std::optional<std::string> text = readDataFile(file, why);
+    if (!text) {
+        errors.push_back(displayName + ": " + (why == "no such file" ? "cannot open the file" : why));
         return materials;
     }
-    const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+    JsonProblem problem;
+    const nlohmann::json document = parseJson(*text, problem);
+    if (document.is_discarded()) {
+        errors.push_back(problem.in(displayName));
+        return materials;
+    }
     if (!document.is_object()) {
         errors.push_back(displayName + ": expected a JSON object of materials by name");
         return materials;

@@ -1,5 +1,7 @@
 #include "platform/services/BuildSettings.h"
 
+#include "platform/data/JsonFile.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -21,26 +23,22 @@ std::string kindOf(const Json& value) {
     return std::string(vowel ? "an " : "a ") + std::string(type);
 }
 
-/// The parsed file, or why it cannot be used (a sentence without the file name).
+/// The parsed file, or why it cannot be used.
 struct Loaded {
     Json json;
-    std::string problem;
+    JsonProblem problem;
+
+    [[nodiscard]] bool usable() const { return problem.message.empty(); }
 };
 
 Loaded load(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return {Json::object(), "no such file"};
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) return {Json::object(), "cannot be read"};
-    Json root;
-    try {
-        root = Json::parse(text.str());
-    } catch (const Json::parse_error& error) {
-        return {Json::object(), std::string("not valid JSON (") + error.what() + ")"};
-    }
-    if (!root.is_object()) return {Json::object(), "expected a JSON object, got " + kindOf(root)};
+    std::string why;
+    const std::optional<std::string> text = readDataFile(file, why);
+    if (!text) return {Json::object(), {{}, why}};
+    JsonProblem problem;
+    Json root = parseJson(*text, problem);
+    if (root.is_discarded()) return {Json::object(), problem};
+    if (!root.is_object()) return {Json::object(), {{}, "expected a JSON object, got " + kindOf(root)}};
     return {std::move(root), {}};
 }
 
@@ -114,8 +112,8 @@ const BuildSettings& BuildSettings::install(World& world, nlohmann::json setting
 
 BuildSettings::BuildSettings(const std::filesystem::path& file) {
     Loaded loaded = load(file);
-    if (!loaded.problem.empty())
-        log::line("Build settings: " + file.generic_string() + ": " + loaded.problem +
+    if (!loaded.usable())
+        log::line("Build settings: " + loaded.problem.in(file.generic_string()) +
                   "; every build setting takes its default");
     replace(std::move(loaded.json), file.generic_string());
 }
@@ -164,7 +162,7 @@ std::vector<std::string> BuildSettings::validate(const std::filesystem::path& fi
                                                  std::string_view displayName) {
     const std::string name(displayName);
     const Loaded loaded = load(file);
-    if (!loaded.problem.empty()) return {name + ": " + loaded.problem};
+    if (!loaded.usable()) return {loaded.problem.in(name)};
 
     std::vector<std::string> errors;
     const auto expectString = [&](const Json& parent, const Json::json_pointer& pointer) {

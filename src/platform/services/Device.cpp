@@ -1,5 +1,8 @@
 #include "platform/services/Device.h"
 
+#include "platform/data/JsonFile.h"
+#include "platform/data/JsonText.h"
+
 #include <algorithm>
 #include <fstream>
 #include <locale>
@@ -32,10 +35,11 @@ Device& Device::of(World& world) {
 }
 
 Device::Device(const std::filesystem::path& settingsFile) : decimalSeparator_(userDecimalSeparator()) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(settingsFile, ec)) return;
-    std::ifstream in(settingsFile);
-    const nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
+    std::string why;
+    const std::optional<std::string> text = readDataFile(settingsFile, why);
+    if (!text) return;
+    JsonProblem problem;
+    const nlohmann::json settings = parseJson(*text, problem);
     if (settings.is_discarded() || !settings.is_object()) {
         log::line("Device: " + settingsFile.generic_string() +
                   " is not a JSON object; model name \"Desktop\"");
@@ -45,7 +49,7 @@ Device::Device(const std::filesystem::path& settingsFile) : decimalSeparator_(us
     if (it == settings.end()) return;
     if (!it->is_string()) {
         log::line("Device: " + settingsFile.generic_string() + ": \"deviceModel\" should be a string, got " +
-                  it->dump() + "; model name \"Desktop\"");
+                  describeValue(*it) + "; model name \"Desktop\"");
         return;
     }
     modelName_ = it->get<std::string>();

@@ -78,6 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"BuildListNamesMissingScene",
                  {{"build.json", R"({"scenes": ["A", "B"]})"}, {"scenes/A.json", R"({"objects": []})"}},
                  {"assets/build.json:/scenes/1: no scene file assets/scenes/B.json"}},
+        // Numbers a double cannot hold, and nesting deep enough to exhaust a recursive walk.
+        FileCase{"NumberOutOfRange",
+                 {{"scenes/A.json", R"({"objects": [{"name": "A", "position": [0, 1e400, 0]}]})"}},
+                 {"assets/scenes/A.json:/objects/0/position/1: number out of range: 1e400"}},
+        FileCase{"BuildListNumberOutOfRange",
+                 {{"build.json", R"({"scenes": ["A"], "version": -1e400})"},
+                  {"scenes/A.json", R"({"objects": []})"}},
+                 {"assets/build.json:/version: number out of range: -1e400"}},
+        FileCase{"NestedTooDeep",
+                 {{"templates/Deep.json", std::string(100000, '[') + std::string(100000, ']')}},
+                 {"assets/templates/Deep.json: nested deeper than 256 levels"}},
         FileCase{"NotJson",
                  {{"scenes/A.json", "{\"objects\": [}"}},
                  {"assets/scenes/A.json: invalid JSON: parse error at line 1, column 14: syntax error while "

@@ -67,7 +67,7 @@ TEST(BuildSettings, AnUnusableFileGivesDefaultsAndOneLogLine) {
     };
     const Case cases[] = {
         {"missing", nullptr, "no such file"},
-        {"bad JSON", R"({"attribution": )", "not valid JSON"},
+        {"bad JSON", R"({"attribution": )", "invalid JSON"},
         {"not an object", R"(["t2kqzw"])", "expected a JSON object"},
     };
     for (const Case& c : cases) {
@@ -117,7 +117,7 @@ TEST(BuildSettings, ValidateNamesTheFileAndPointerOfEveryBadValue) {
         {R"({"attribution": "k7wd2hx5rf0b"})", {"/attribution: expected an object, got a string"}},
         {R"({"deviceModel": 8})", {"/deviceModel: expected a string"}},
         {R"({"attribution": {"milestones": {"a/b": 1}}})", {"/attribution/milestones/a~1b:"}},
-        {"{", {"settings.json: not valid JSON"}},
+        {"{", {"settings.json: invalid JSON"}},
         {"[]", {"expected a JSON object, got an array"}},
         {R"({"deviceModel": "iPad8,1", "attribution": {"milestones": {"10": "t2kqzw"}}, "other": 1})", {}},
     };
