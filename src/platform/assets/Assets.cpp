@@ -125,6 +125,8 @@ bool Assets::hasMaterial(std::string_view name) {
 }
 
 bool Assets::hasPicture(std::string_view name) {
+    // A name that leaves the pictures folder is no picture, whether or not the folder exists.
+    if (!validName(name)) return false;
     if (!picturesScanned_) {
         picturesScanned_ = true;
         pictures_.reset();

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/data/JsonFile.h"
 #include "platform/scene/ReadContext.h"
@@ -62,6 +63,10 @@ MaterialLibrary::Materials MaterialLibrary::read(const std::filesystem::path& fi
             context.expected("an object", value);
         else
             readRecord(value, material.get(), FieldTable::of<Material>(), context);
+        if (!material->texture.empty() && !Assets::validName(material->texture.name)) {
+            auto texture = context.at("texture");
+            context.error("the picture name \"" + material->texture.name + "\" leaves the pictures folder");
+        }
         if (errors.size() == before) materials.emplace(name, std::move(material));
     }
     return materials;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/render/Image.h"
 #include "platform/ui/UiDrawList.h"
@@ -29,7 +30,10 @@ GLuint TextureCache::picture(const std::string& name, const std::filesystem::pat
     if (it != pictures_.end()) return it->second ? it->second.id() : white();
     GlTexture texture;
     const std::filesystem::path file = assets / "pictures" / (name + ".png");
-    if (std::optional<Image> image = loadImage(file)) {
+    if (!Assets::validName(name)) {
+        log::line("renderer: the picture name \"" + name +
+                  "\" leaves the pictures folder; drawing without it");
+    } else if (std::optional<Image> image = loadImage(file)) {
         texture = GlTexture::create();
         glBindTexture(GL_TEXTURE_2D, texture.id());
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,

@@ -4,12 +4,18 @@
 
 #include <stb/stb_image.h>
 
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 
 namespace ys {
 
 const UiTexture* Pictures::find(std::string_view name) {
     if (auto it = loaded_.find(name); it != loaded_.end()) return it->second.get();
+    if (!Assets::validName(name)) {
+        log::line("UI: the picture name \"" + std::string(name) +
+                  "\" leaves the pictures folder; drawing a plain colour instead");
+        return loaded_.emplace(std::string(name), nullptr).first->second.get();
+    }
     std::filesystem::path file = folder_ / std::string(name);
     if (!file.has_extension()) file += ".png";
     int width = 0;

@@ -112,6 +112,14 @@ TEST(Assets, KnowsMaterialAndPictureNamesOnceTheirFilesExist) {
     EXPECT_FALSE(assets.hasPicture("Coin")) << "a picture is named by its path below pictures/";
 }
 
+TEST(Assets, APictureNameThatLeavesThePicturesFolderIsNoPictureEvenWithoutTheFolder) {
+    test::TempDir dir;
+    Assets assets(dir / "assets");
+    for (const char* name : {"../../etc/passwd", "/etc/passwd", "ui/../../x", "ui\\Coin"})
+        EXPECT_FALSE(assets.hasPicture(name)) << name;
+    EXPECT_TRUE(assets.hasPicture("ui/Anything")) << "no pictures/ yet: any plain name may come";
+}
+
 TEST(Assets, ReadsJsonByNameAndSaysWhyItCannot) {
     test::TempDir dir;
     write(dir / "assets", "good.json", R"({"a": 1})");

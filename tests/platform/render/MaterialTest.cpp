@@ -41,6 +41,25 @@ TEST(MaterialLibrary, ReadsMaterialsByNameAndReportsBadOnesWithTheirPointer) {
     EXPECT_EQ(log.countContaining("/Broken/shiny"), 1);
 }
 
+TEST(MaterialLibrary, ATextureOutsideThePicturesFolderIsReportedAndNotRead) {
+    test::TempDir dir;
+    const auto file = writeMaterials(dir, R"({
+        "Stone": {"texture": "../../../etc/passwd"},
+        "Abs": {"texture": "/etc/passwd"},
+        "Tiles": {"texture": "ground/tiles"}
+    })");
+    EXPECT_THAT(
+        MaterialLibrary::check(file, "materials.json"),
+        ::testing::UnorderedElementsAre(
+            "materials.json:/Stone/texture: the picture name \"../../../etc/passwd\" leaves the pictures "
+            "folder",
+            "materials.json:/Abs/texture: the picture name \"/etc/passwd\" leaves the pictures folder"));
+    log::Capture log;
+    MaterialLibrary library(file);
+    EXPECT_FALSE(library.contains("Stone"));
+    EXPECT_TRUE(library.contains("Tiles"));
+}
+
 TEST(MaterialLibrary, UnknownNamesAndMissingFilesGivePlainWhiteWithOneLogLine) {
     test::TempDir dir;
     log::Capture log;
