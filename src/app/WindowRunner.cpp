@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -58,11 +57,8 @@ class PictureWriter {
 
     bool finish(const World& world, std::ostream& err) const {
         if (at_.empty() || atWritten_) return true;
-        char line[160];
-        std::snprintf(line, sizeof line,
-                      "yearshot: the run ended at %.4g s, before --at %.4g s; no picture %s\n",
-                      secondsFromTicks(world.now()), atSeconds_, ("\"" + at_.string() + "\"").c_str());
-        err << line;
+        err << "yearshot: the run ended at " << secondsFromTicks(world.now()) << " s, before --at "
+            << atSeconds_ << " s; no picture " << at_ << '\n';
         return false;
     }
 
@@ -98,10 +94,8 @@ std::optional<double> runSeconds(const WindowRunOptions& options) {
 bool picturesPossible(const WindowRunOptions& options, std::optional<double> endSeconds, std::ostream& err) {
     if (!options.screenshot.empty()) {
         if (endSeconds && ticksFromSeconds(options.at) > ticksFromSeconds(*endSeconds)) {
-            char line[120];
-            std::snprintf(line, sizeof line, "yearshot: --at %.4g s is after the run's end at %.4g s\n",
-                          options.at, *endSeconds);
-            err << line;
+            err << "yearshot: --at " << options.at << " s is after the run's end at " << *endSeconds
+                << " s\n";
             return false;
         }
         const fs::path file = options.screenshot;
