@@ -5,8 +5,8 @@
 namespace ys::app {
 
 /// Every remote setting the game and the local services read, with the kind of value each read
-/// takes (doc/settings.md describes them). `yearshot check` holds a file against it; a key
-/// read with another kind belongs here too, or the check passes a value the game ignores.
+/// takes (doc/settings.md describes them), for `yearshot check`. A key the game starts to read
+/// belongs here too, or the check passes a value of it that the game would ignore.
 inline constexpr RemoteSettings::Key kRemoteSettingKeys[] = {
     {"ForwardSpeed", RemoteSettings::Kind::Float},
     {"EndGameFail", RemoteSettings::Kind::Bool},

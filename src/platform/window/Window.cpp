@@ -15,7 +15,7 @@ bool showsNothing(std::string_view driver) {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
-bool isSet(const char* variable) {
+[[maybe_unused]] bool isSet(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
 }
@@ -31,12 +31,14 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
     if (options.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__unix__) && !defined(__ANDROID__)
     // Asked before SDL, whose probing would print its own complaints first; a console without
     // a display server can still be chosen through SDL_VIDEODRIVER (kmsdrm).
-    if (!isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+    if (!options.offscreen && !isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
         error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
         return nullptr;
     }
+#endif
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("SDL video does not start (") + SDL_GetError() + ")";
