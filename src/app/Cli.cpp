@@ -6,6 +6,7 @@
 #include "app/AppContext.h"
 #include "app/Commands.h"
 #include "app/ScriptedRun.h"
+#include "platform/data/RemoteSettings.h"
 
 namespace ys::app {
 
@@ -27,11 +28,17 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CLI::App* playCmd = cli.add_subcommand("play", "Play the game");
     playCmd->add_flag("--headless", play.headless, "Run without a window, at a fixed frame time");
     playCmd->add_option("--scene", play.scene, "Scene to open (default: the first of the build list)");
+    // Option texts name the values only: CLI11 would add the checks and the needs to the left
+    // column, past its width, and the descriptions would no longer line up.
     playCmd->add_option("--seconds", play.seconds, "Stop after this much game time")
-        ->check(CLI::PositiveNumber);
-    playCmd->add_option("--width", play.window.width, "Window width in pixels")->check(CLI::Range(64, 8192));
-    playCmd->add_option("--height", play.window.height, "Window height in pixels")
-        ->check(CLI::Range(64, 8192));
+        ->check(CLI::PositiveNumber)
+        ->option_text("SECONDS");
+    playCmd->add_option("--width", play.window.width, "Window width in pixels (64 to 8192)")
+        ->check(CLI::Range(64, 8192))
+        ->option_text("W");
+    playCmd->add_option("--height", play.window.height, "Window height in pixels (64 to 8192)")
+        ->check(CLI::Range(64, 8192))
+        ->option_text("H");
     playCmd->add_flag("--fullscreen", play.window.fullscreen, "Fill the screen");
     playCmd->add_flag("--ad-cards", play.window.adCards,
                       "With --headless, show adverts and the banner as placeholder cards, as a window does");
@@ -39,17 +46,17 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         playCmd->add_option("--screenshot", play.window.screenshot, "Write a PNG of one frame")
             ->type_name("FILE");
     playCmd->add_option("--at", play.window.at, "Game time of the --screenshot frame")
-        ->type_name("SECONDS")
         ->check(CLI::NonNegativeNumber)
-        ->needs(shotOpt);
+        ->needs(shotOpt)
+        ->option_text("SECONDS");
     CLI::Option* dirOpt = playCmd
                               ->add_option("--screenshot-dir", play.window.screenshotDir,
                                            "Write PNGs of frames into this folder")
                               ->type_name("DIR");
     playCmd->add_option("--every", play.window.every, "Seconds of game time between --screenshot-dir frames")
-        ->type_name("SECONDS")
         ->check(CLI::PositiveNumber)
-        ->needs(dirOpt);
+        ->needs(dirOpt)
+        ->option_text("SECONDS");
 
     CLI::App* checkCmd = cli.add_subcommand("check", "Validate scenes, templates and settings");
     std::vector<std::string> checkPaths;
@@ -98,15 +105,24 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return 2;
     }
 
+    // Only the data directory's own copy may be missing (a first start); a file named on the
+    // command line that gives nothing would leave every value at its default unnoticed.
+    if (!common.remoteSettings.empty()) {
+        if (const auto problem = RemoteSettings::unusable(common.remoteSettings)) {
+            err << "yearshot: --remote-settings \"" << common.remoteSettings << "\": " << *problem << '\n';
+            return 1;
+        }
+    }
+
     if (runAction) return runAction();
     if (*checkCmd) return runCheck(common, checkPaths, out, err);
     if (*storeCmd) {
         if (*getCmd) return runStoreGet(common, key, out, err);
         if (*setCmd) return runStoreSet(common, key, type, value, out, err);
-        return runStoreDump(common, out);
+        return runStoreDump(common, out, err);
     }
     if (*componentsCmd) return runComponents(componentNames, out, err);
-    if (*eventsCmd) return runEvents(common, service, out);
+    if (*eventsCmd) return runEvents(common, service, out, err);
     return runPlay(common, play, out, err);
 }
 

@@ -1,10 +1,12 @@
 #include "app/Commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
 #include <optional>
 
+#include "app/RemoteSettingKeys.h"
 #include "app/StoreValueText.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
@@ -22,8 +24,23 @@
 namespace ys::app {
 namespace {
 
-std::unique_ptr<Store> openStore(const CommonOptions& common) {
-    return Store::open(dataDirectory(common) / "store.db");
+/// The data directory's store, or null (with a message on `err`) when it cannot be opened: a
+/// stand-in in memory would read as empty and forget what is written.
+std::unique_ptr<Store> openStore(const CommonOptions& common, std::ostream& err) {
+    auto store = Store::open(dataDirectory(common) / "store.db");
+    if (store->persistent()) return store;
+    err << "yearshot: the store in " << dataDirectory(common) << " cannot be opened\n";
+    return nullptr;
+}
+
+/// The remote settings a run reads: --remote-settings, else the data directory's copy if there
+/// is one.
+std::optional<std::filesystem::path> remoteSettingsInUse(const CommonOptions& common) {
+    if (!common.remoteSettings.empty()) return common.remoteSettings;
+    const std::filesystem::path copy = dataDirectory(common) / "remote-settings.json";
+    std::error_code ec;
+    if (std::filesystem::exists(copy, ec)) return copy;
+    return std::nullopt;
 }
 
 /// The engine's own data files under the assets root: the layer table, the materials and the
@@ -54,7 +71,8 @@ int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& 
         char stamp[32] = "";
         if (clock != nullptr)
             std::snprintf(stamp, sizeof stamp, "[%7.3f s] ", static_cast<double>(clock->time()));
-        out << stamp << text << '\n';
+        // Flushed line by line: a pipe or a file would otherwise see the log only at exit.
+        out << stamp << text << '\n' << std::flush;
     });
     AppContext app(common);
     World& world = *app.world;
@@ -72,6 +90,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& 
         WindowRunOptions window = play.window;
         window.headless = play.headless;
         window.seconds = play.seconds;
+        if (!picturesPossible(window, runSeconds(window), err)) return 1;
         if (const int code = runWithWindow(world, window, err); code != 0) return code;
     } else {
         std::optional<AdCards> adCards;
@@ -95,12 +114,16 @@ int runCheck(const CommonOptions& common, const std::vector<std::string>& paths,
         errors = assetCheck.checkAll();
         const auto more = checkEngineFiles(app.world->assets());
         errors.insert(errors.end(), more.begin(), more.end());
+        if (const auto remote = remoteSettingsInUse(common)) {
+            const auto found = RemoteSettings::validate(*remote, kRemoteSettingKeys);
+            errors.insert(errors.end(), found.begin(), found.end());
+        }
     } else {
         for (const std::string& path : paths) {
             std::vector<std::string> found;
             const std::string name = std::filesystem::path(path).filename().string();
             if (name == "remote-settings.json")
-                found = RemoteSettings::validate(path);
+                found = RemoteSettings::validate(path, kRemoteSettingKeys);
             else if (name == "physics.json")
                 LayerTable::load(path, path, found);
             else if (name == "materials.json")
@@ -118,14 +141,17 @@ int runCheck(const CommonOptions& common, const std::vector<std::string>& paths,
     return 0;
 }
 
-int runStoreDump(const CommonOptions& common, std::ostream& out) {
-    for (const Store::Entry& e : openStore(common)->all())
-        out << e.key << '\t' << e.type << '\t' << e.value << '\n';
+int runStoreDump(const CommonOptions& common, std::ostream& out, std::ostream& err) {
+    const auto store = openStore(common, err);
+    if (!store) return 1;
+    for (const Store::Entry& e : store->all()) out << e.key << '\t' << e.type << '\t' << e.value << '\n';
     return 0;
 }
 
 int runStoreGet(const CommonOptions& common, const std::string& key, std::ostream& out, std::ostream& err) {
-    for (const Store::Entry& e : openStore(common)->all()) {
+    const auto store = openStore(common, err);
+    if (!store) return 1;
+    for (const Store::Entry& e : store->all()) {
         if (e.key != key) continue;
         out << e.value << '\n';
         return 0;
@@ -136,13 +162,9 @@ int runStoreGet(const CommonOptions& common, const std::string& key, std::ostrea
 
 int runStoreSet(const CommonOptions& common, const std::string& key, const std::string& type,
                 const std::string& value, std::ostream& out, std::ostream& err) {
+    const auto store = openStore(common, err);
+    if (!store) return 1;
     std::string error;
-    auto store = openStore(common);
-    if (!store->persistent()) {
-        // A write to the stand-in memory store would vanish as the command ends.
-        err << "yearshot: the store in " << dataDirectory(common) << " cannot be opened; nothing written\n";
-        return 1;
-    }
     if (!setFromText(*store, key, type, value, error)) {
         err << "yearshot: " << error << '\n';
         return 1;
@@ -174,8 +196,20 @@ int runComponents(const std::vector<std::string>& names, std::ostream& out, std:
     return code;
 }
 
-int runEvents(const CommonOptions& common, const std::string& service, std::ostream& out) {
-    auto store = openStore(common);
+int runEvents(const CommonOptions& common, const std::string& service, std::ostream& out, std::ostream& err) {
+    if (!service.empty() && std::find(std::begin(kOutboxServices), std::end(kOutboxServices), service) ==
+                                std::end(kOutboxServices)) {
+        err << "yearshot: no service \"" << service << "\"; the services are";
+        const char* separator = " ";
+        for (const std::string_view known : kOutboxServices) {
+            err << separator << known;
+            separator = ", ";
+        }
+        err << '\n';
+        return 1;
+    }
+    const auto store = openStore(common, err);
+    if (!store) return 1;
     EventOutbox outbox(*store);
     const auto events = service.empty() ? outbox.all() : outbox.byService(service);
     for (const EventOutbox::Event& e : events)

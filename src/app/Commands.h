@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/AppContext.h"
@@ -20,13 +21,19 @@ struct PlayOptions {
 int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& out, std::ostream& err);
 int runCheck(const CommonOptions& common, const std::vector<std::string>& paths, std::ostream& out,
              std::ostream& err);
-int runStoreDump(const CommonOptions& common, std::ostream& out);
+/// The store commands and `events` fail (exit 1) when the store cannot be opened.
+int runStoreDump(const CommonOptions& common, std::ostream& out, std::ostream& err);
 int runStoreGet(const CommonOptions& common, const std::string& key, std::ostream& out, std::ostream& err);
 int runStoreSet(const CommonOptions& common, const std::string& key, const std::string& type,
                 const std::string& value, std::ostream& out, std::ostream& err);
 /// Every component type scene files may name (or the ones asked for), with each field's kind and
 /// default value and the methods buttons and animation events can call; exit 1 for an unknown name.
 int runComponents(const std::vector<std::string>& names, std::ostream& out, std::ostream& err);
-int runEvents(const CommonOptions& common, const std::string& service, std::ostream& out);
+/// The services whose calls the event outbox records, as `events --service` names them.
+inline constexpr std::string_view kOutboxServices[] = {"ads",   "analytics", "attribution",
+                                                       "crash", "haptics",   "social"};
+
+/// The event outbox, oldest first: every service's, or one of kOutboxServices (exit 1 for another).
+int runEvents(const CommonOptions& common, const std::string& service, std::ostream& out, std::ostream& err);
 
 }  // namespace ys::app

@@ -223,6 +223,7 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
     // Keys in a fixed order (t, path, value), so lines read well and compare as text.
     const World* clock = nullptr;
     Ticks lastTime = 0;
+    // Each line is flushed as it is printed, so a pipe sees the run as it goes.
     const auto line = [&](const std::string& path, const nlohmann::json& value) {
         if (clock != nullptr) lastTime = clock->now();
         nlohmann::ordered_json j;
@@ -231,7 +232,7 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
         nlohmann::json shown = value;
         shortenFloats(shown);
         j["value"] = shown;
-        out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
     };
     bool printLog = false;
     // Installed first, so even the lines of setting up and tearing down go to the run's streams.
@@ -277,6 +278,11 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
         for (const std::string& e : errors) err << e << '\n';
         return 1;
     }
+    const Ticks end = options.until > 0.0
+                          ? ticksFromSeconds(options.until)
+                          : script.lastMoment(world.fixedFrameTicks()) + ticksFromSeconds(1.0);
+    if (options.pictures.wantsPictures() && !picturesPossible(options.pictures, secondsFromTicks(end), err))
+        return 1;
 
     // Before the scene, so an advert or banner asked for from its first frame is a card too.
     std::optional<AdCards> adCards;
@@ -315,14 +321,12 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
             HeadlessPictures::open(world, device.screenWidth(), device.screenHeight(), options.pictures, err);
         if (!pictures) return 1;
     }
-    const Ticks end = options.until > 0.0
-                          ? ticksFromSeconds(options.until)
-                          : script.lastMoment(world.fixedFrameTicks()) + ticksFromSeconds(1.0);
     while (world.now() < end) {
         world.runFrame();
         report(false);
-        if (pictures) pictures->afterFrame();
+        if (pictures && !pictures->afterFrame(err)) return 1;
     }
+    if (pictures && !pictures->finish(err)) return 1;
     pictures.reset();
     world.appQuit();
     return 0;
@@ -340,23 +344,27 @@ void addRunCommand(CLI::App& cli, const CommonOptions& common, std::ostream& out
     run->add_option(
            "--watch", options->watch,
            "OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY, scene or log")
-        ->type_name("PATH...");
+        ->type_name("PATH");
+    // Option texts keep the checks and needs out of the left column (see `play`).
     run->add_option("--until", options->until,
                     "Game seconds to run (default: one after the script's last step)")
         ->check(CLI::PositiveNumber)
-        ->type_name("SECONDS");
-    run->add_option("--screenshot", options->pictures.screenshot, "Write a PNG of one frame")
-        ->type_name("FILE");
+        ->option_text("SECONDS");
+    CLI::Option* shot =
+        run->add_option("--screenshot", options->pictures.screenshot, "Write a PNG of one frame")
+            ->type_name("FILE");
     run->add_option("--at", options->pictures.at, "Game time of the --screenshot frame")
         ->check(CLI::NonNegativeNumber)
-        ->type_name("SECONDS");
-    run->add_option("--screenshot-dir", options->pictures.screenshotDir,
-                    "Write PNGs of frames into this folder")
-        ->type_name("DIR");
+        ->needs(shot)
+        ->option_text("SECONDS");
+    CLI::Option* dir = run->add_option("--screenshot-dir", options->pictures.screenshotDir,
+                                       "Write PNGs of frames into this folder")
+                           ->type_name("DIR");
     run->add_option("--every", options->pictures.every,
                     "Seconds of game time between --screenshot-dir frames")
         ->check(CLI::PositiveNumber)
-        ->type_name("SECONDS");
+        ->needs(dir)
+        ->option_text("SECONDS");
     run->add_flag("--ad-cards", options->pictures.adCards,
                   "Show adverts and the banner as placeholder cards, as a window does (they wait for taps)");
     run->callback([options, &common, &out, &err, &action] {

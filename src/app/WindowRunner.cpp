@@ -2,6 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -16,17 +23,102 @@
 #include "platform/world/World.h"
 
 namespace ys::app {
+
+namespace fs = std::filesystem;
+
+/// Writes the frames that are due as pictures, and remembers whether the one picture of
+/// --screenshot has been written, so a run that ends before it can say so.
+class PictureWriter {
+  public:
+    explicit PictureWriter(const WindowRunOptions& options)
+        : at_(options.screenshot), atSeconds_(options.at) {
+        if (!options.screenshot.empty()) shots_.captureAt(options.screenshot, options.at);
+        if (!options.screenshotDir.empty()) shots_.captureEvery(options.screenshotDir, options.every);
+    }
+
+    Screenshots& shots() { return shots_; }
+
+    bool writeDue(World& world, Renderer& renderer, bool drawFirst, std::ostream& err) {
+        // From the ticks: the float seconds of World::time() fall short of a decimal moment
+        // such as 33.6 by more than the shots' slack.
+        const auto files = shots_.due(secondsFromTicks(world.now()));
+        if (files.empty()) return true;
+        if (drawFirst) renderer.draw(world);
+        const Image image = renderer.readPixels();
+        for (const fs::path& file : files) {
+            if (!writePng(image, file)) {
+                err << "yearshot: cannot write the picture " << file << "; the run stops\n";
+                return false;
+            }
+            if (!at_.empty() && file == at_) atWritten_ = true;
+        }
+        return true;
+    }
+
+    bool finish(const World& world, std::ostream& err) const {
+        if (at_.empty() || atWritten_) return true;
+        err << "yearshot: the run ended at " << secondsFromTicks(world.now()) << " s, before --at "
+            << atSeconds_ << " s; no picture " << at_ << '\n';
+        return false;
+    }
+
+  private:
+    Screenshots shots_;
+    fs::path at_;
+    double atSeconds_;
+    bool atWritten_ = false;
+};
+
 namespace {
 
-void writeDue(World& world, Renderer& renderer, Screenshots& shots, bool drawFirst) {
-    const auto files = shots.due(static_cast<double>(world.time()));
-    if (files.empty()) return;
-    if (drawFirst) renderer.draw(world);
-    const Image image = renderer.readPixels();
-    for (const auto& file : files) writePng(image, file);
+/// Why pictures cannot go into `folder`, made if needed; empty when they can.
+std::string unwritableFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return ec.message();
+    if (!fs::is_directory(folder, ec)) return "not a folder";
+    if (::access(folder.c_str(), W_OK) != 0) return std::strerror(errno);
+    return {};
 }
 
 }  // namespace
+
+std::optional<double> runSeconds(const WindowRunOptions& options) {
+    constexpr double kDefault = 10.0;
+    if (options.seconds > 0.0) return options.seconds;
+    if (!options.headless) return std::nullopt;
+    if (options.screenshot.empty()) return kDefault;
+    return options.screenshotDir.empty() ? options.at : std::max(options.at, kDefault);
+}
+
+bool picturesPossible(const WindowRunOptions& options, std::optional<double> endSeconds, std::ostream& err) {
+    if (!options.screenshot.empty()) {
+        if (endSeconds && ticksFromSeconds(options.at) > ticksFromSeconds(*endSeconds)) {
+            err << "yearshot: --at " << options.at << " s is after the run's end at " << *endSeconds
+                << " s\n";
+            return false;
+        }
+        const fs::path file = options.screenshot;
+        std::error_code ec;
+        if (fs::is_directory(file, ec)) {
+            err << "yearshot: --screenshot " << file << " is a folder; name a .png file\n";
+            return false;
+        }
+        const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        if (const std::string why = unwritableFolder(folder); !why.empty()) {
+            err << "yearshot: cannot write pictures into " << folder << ": " << why << '\n';
+            return false;
+        }
+    }
+    if (!options.screenshotDir.empty()) {
+        if (const std::string why = unwritableFolder(options.screenshotDir); !why.empty()) {
+            err << "yearshot: cannot write pictures into " << fs::path(options.screenshotDir) << ": " << why
+                << '\n';
+            return false;
+        }
+    }
+    return true;
+}
 
 AdCards::AdCards(World& world)
     : presenter_(std::make_unique<AdPlaceholderPresenter>(world)), ads_(&LocalAdNetwork::of(world)) {
@@ -43,16 +135,19 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
     windowOptions.height = options.height;
     windowOptions.fullscreen = options.fullscreen;
     windowOptions.offscreen = options.headless;
-    std::unique_ptr<Window> window = Window::open(windowOptions);
+    std::string why;
+    std::unique_ptr<Window> window = Window::open(windowOptions, why);
     if (!window) {
-        err << "yearshot: cannot open a window with OpenGL ES 3.0 (see the log); try --headless\n";
+        if (options.headless)
+            err << "yearshot: cannot draw offscreen: " << why << '\n';
+        else
+            err << "yearshot: cannot open a window: " << why << "; try --headless\n";
         return 1;
     }
 
-    Screenshots shots;
-    if (!options.screenshot.empty()) shots.captureAt(options.screenshot, options.at);
-    if (!options.screenshotDir.empty()) shots.captureEvery(options.screenshotDir, options.every);
-    world.provide<Screenshots>(&shots);
+    PictureWriter pictures(options);
+    world.provide<Screenshots>(&pictures.shots());
+    bool written = true;
 
     {
         Renderer& renderer = world.system<Renderer>() != nullptr ? *world.system<Renderer>()
@@ -64,14 +159,12 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
             std::optional<AdCards> adCards;
             if (options.adCards) adCards.emplace(world);
             renderer.setDrawEveryFrame(false);
-            const double seconds = options.seconds > 0.0            ? options.seconds
-                                   : !options.screenshotDir.empty() ? 10.0
-                                   : !options.screenshot.empty()    ? options.at
-                                                                    : 10.0;
-            const Ticks end = world.now() + ticksFromSeconds(seconds);
-            while (world.now() < end) {
+            // At least one frame, so that --at 0 is pictured too.
+            const Ticks end =
+                world.now() + std::max(ticksFromSeconds(*runSeconds(options)), world.fixedFrameTicks());
+            while (written && world.now() < end) {
                 world.runFrame();
-                writeDue(world, renderer, shots, true);
+                written = pictures.writeDue(world, renderer, true, err);
             }
             world.appQuit();
         } else {
@@ -79,11 +172,13 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
             const AdCards adCards(world);
             RealTimeLoop loop(world, *window, &renderer);
             loop.onEvent = [&input](const SDL_Event& event) { input.handle(event); };
-            loop.afterDraw = [&] { writeDue(world, renderer, shots, false); };
-            if (options.seconds > 0.0) {
-                const Ticks end = world.now() + ticksFromSeconds(options.seconds);
-                loop.shouldStop = [&world, end] { return world.now() >= end; };
-            }
+            loop.afterDraw = [&] {
+                if (written) written = pictures.writeDue(world, renderer, false, err);
+            };
+            const std::optional<double> seconds = runSeconds(options);
+            const Ticks end =
+                seconds ? world.now() + ticksFromSeconds(*seconds) : std::numeric_limits<Ticks>::max();
+            loop.shouldStop = [&world, &written, end] { return !written || world.now() >= end; };
             loop.run();
         }
         InputSystem::of(world).removeSource(input);
@@ -92,7 +187,7 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
         renderer.releaseGpu();
     }
     world.provide<Screenshots>(nullptr);
-    return 0;
+    return written && pictures.finish(world, err) ? 0 : 1;
 }
 
 std::unique_ptr<HeadlessPictures> HeadlessPictures::open(World& world, int width, int height,
@@ -101,20 +196,19 @@ std::unique_ptr<HeadlessPictures> HeadlessPictures::open(World& world, int width
     windowOptions.width = width;
     windowOptions.height = height;
     windowOptions.offscreen = true;
-    std::unique_ptr<Window> window = Window::open(windowOptions);
+    std::string why;
+    std::unique_ptr<Window> window = Window::open(windowOptions, why);
     if (!window) {
-        err << "yearshot: cannot open an offscreen OpenGL ES 3.0 context for pictures (see the log)\n";
+        err << "yearshot: cannot draw offscreen pictures: " << why << '\n';
         return nullptr;
     }
-    std::unique_ptr<HeadlessPictures> pictures(new HeadlessPictures(world, std::move(window)));
-    if (!options.screenshot.empty()) pictures->shots_->captureAt(options.screenshot, options.at);
-    if (!options.screenshotDir.empty()) pictures->shots_->captureEvery(options.screenshotDir, options.every);
-    return pictures;
+    return std::unique_ptr<HeadlessPictures>(new HeadlessPictures(world, std::move(window), options));
 }
 
-HeadlessPictures::HeadlessPictures(World& world, std::unique_ptr<Window> window)
-    : world_(&world), window_(std::move(window)), shots_(std::make_unique<Screenshots>()) {
-    world.provide<Screenshots>(shots_.get());
+HeadlessPictures::HeadlessPictures(World& world, std::unique_ptr<Window> window,
+                                   const WindowRunOptions& options)
+    : world_(&world), window_(std::move(window)), writer_(std::make_unique<PictureWriter>(options)) {
+    world.provide<Screenshots>(&writer_->shots());
     renderer_ =
         world.system<Renderer>() != nullptr ? world.system<Renderer>() : &world.addSystem<Renderer>(world);
     renderer_->setViewportSize(window_->drawableWidth(), window_->drawableHeight());
@@ -126,8 +220,12 @@ HeadlessPictures::~HeadlessPictures() {
     world_->provide<Screenshots>(nullptr);
 }
 
-void HeadlessPictures::afterFrame() {
-    writeDue(*world_, *renderer_, *shots_, true);
+bool HeadlessPictures::afterFrame(std::ostream& err) {
+    return writer_->writeDue(*world_, *renderer_, true, err);
+}
+
+bool HeadlessPictures::finish(std::ostream& err) const {
+    return writer_->finish(*world_, err);
 }
 
 }  // namespace ys::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -8,7 +9,6 @@ namespace ys {
 class AdPlaceholderPresenter;
 class LocalAdNetwork;
 class Renderer;
-class Screenshots;
 class Window;
 class World;
 }  // namespace ys
@@ -53,11 +53,23 @@ class AdCards {
     LocalAdNetwork* ads_;
 };
 
+/// Game seconds a run of `options` lasts: --seconds; headless without it, up to the --screenshot
+/// moment (at least 10 s with a series, 10 s without pictures); in a window without it, until
+/// the window closes (nullopt).
+std::optional<double> runSeconds(const WindowRunOptions& options);
+
+/// Whether the pictures asked for can be had, before anything runs: false, with a message on
+/// `err`, when the --screenshot moment lies after `endSeconds` (the run's end, when known) or a
+/// picture's folder cannot be made or written to.
+bool picturesPossible(const WindowRunOptions& options, std::optional<double> endSeconds, std::ostream& err);
+
 /// Runs a World whose scene is loaded: in a window with the real frame time, or offscreen at the
 /// fixed one, drawing with the Renderer and writing the pictures asked for. Ends with appQuit.
-/// Returns the exit code: 1 (with a message on `err`) when no window or GL ES 3 context can be
-/// had.
+/// Returns the exit code: 1 (with one line on `err`) when no window or GL ES 3 context can be
+/// had, a picture cannot be written or the --screenshot moment never came.
 int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& err);
+
+class PictureWriter;
 
 /// Pictures of a headless run that has no window of its own (`yearshot run`): an offscreen GL
 /// context, with frames drawn only when a picture is due.
@@ -70,15 +82,19 @@ class HeadlessPictures {
     HeadlessPictures(const HeadlessPictures&) = delete;
     HeadlessPictures& operator=(const HeadlessPictures&) = delete;
 
-    /// After each frame: draws it and writes it if a picture is due now.
-    void afterFrame();
+    /// After each frame: draws it and writes it if a picture is due now. False, with a message
+    /// on `err`, when a picture cannot be written.
+    bool afterFrame(std::ostream& err);
+    /// After the last frame: false, with a message on `err`, when the --screenshot moment never
+    /// came.
+    bool finish(std::ostream& err) const;
 
   private:
-    HeadlessPictures(World& world, std::unique_ptr<Window> window);
+    HeadlessPictures(World& world, std::unique_ptr<Window> window, const WindowRunOptions& options);
 
     World* world_;
     std::unique_ptr<Window> window_;
-    std::unique_ptr<Screenshots> shots_;
+    std::unique_ptr<PictureWriter> writer_;
     Renderer* renderer_ = nullptr;
 };
 

@@ -57,7 +57,7 @@ TEST(BootScene, TheShippedGameOpensOnTheLoadingScreenAndAFirstStartLandsInLevel1
 
 TEST(BootScene, ALaterStartOpensTheStoredLevelAndAStaleNameFallsBackToLevel1) {
     const log::Capture log;
-    EXPECT_EQ(ShippedStart("Demo").booted(), "Demo");
+    EXPECT_EQ(ShippedStart("Showcase").booted(), "Showcase");
     EXPECT_EQ(log.countContaining("no scene of the build list"), 0);
     EXPECT_EQ(ShippedStart("Level17").booted(), "Level1");
     EXPECT_EQ(log.countContaining("\"Level17\" is no scene of the build list"), 1);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/Commands.h"
 #include "app/ScriptedRun.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/data/Store.h"
@@ -49,6 +52,14 @@ struct BootTwoWins {
         std::vector<std::string> found;
         for (const EventOutbox::Event& e : outbox.byService(service))
             found.push_back(e.name + " " + e.params.dump());
+        return found;
+    }
+
+    /// The services the outbox heard from, once each.
+    [[nodiscard]] std::set<std::string> services() const {
+        auto store = Store::open(dir / "store.db");
+        std::set<std::string> found;
+        for (const EventOutbox::Event& e : EventOutbox(*store).all()) found.insert(e.service);
         return found;
     }
 
@@ -128,6 +139,12 @@ TEST(BootTwoWins, TheOutsideServicesHearTheSessionInOrder) {
                          "checkAndFixDependencies", "dependenciesChecked", "setAnalyticsCollectionEnabled",
                          "useDefaultApp", "ad_impression", "custom_ad_impression", "ad_impression",
                          "custom_ad_impression", "ad_impression", "custom_ad_impression"}));
+
+    // `yearshot events --service` refuses names it does not know: it must know these.
+    for (const std::string& service : run.services())
+        EXPECT_NE(std::find(std::begin(kOutboxServices), std::end(kOutboxServices), service),
+                  std::end(kOutboxServices))
+            << service;
 }
 
 }  // namespace

@@ -3,14 +3,23 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Cli.h"
+#include "app/RemoteSettingKeys.h"
 #include "app/StoreValueText.h"
+#include "platform/core/Log.h"
 #include "platform/data/EventOutbox.h"
+#include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
 #include "support/TempDir.h"
 
@@ -18,6 +27,7 @@ namespace ys {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct Result {
     int code = 0;
@@ -34,6 +44,32 @@ Result yearshot(std::vector<std::string> args) {
     const int code = app::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
     return {code, out.str(), err.str()};
 }
+
+/// Environment variables set (or, given null, unset) for its lifetime, then put back.
+class ScopedEnv {
+  public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+            set(name, value);
+        }
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, value] : saved_) set(name.c_str(), value ? value->c_str() : nullptr);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    static void set(const char* name, const char* value) {
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 /// An input script for `yearshot run`, written into `dir`.
 std::string scriptFile(const test::TempDir& dir, const std::string& text) {
@@ -327,12 +363,298 @@ TEST(Cli, CheckReadsTheEngineDataFilesToo) {
     }
 }
 
-TEST(Cli, StoreSetFailsWhenTheStoreCannotBeOpened) {
+TEST(Cli, StoreCommandsFailWithOneMessageWhenTheStoreCannotBeOpened) {
     test::TempDir dir;
     std::filesystem::create_directories(dir.path() / "store.db");  // a folder where the file should be
-    const Result r = yearshot({"--data-dir", dir.path().string(), "store", "set", "Coin", "int", "5"});
+    const std::string data = dir.path().string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"store", "dump"}, {"store", "get", "Coin"}, {"store", "set", "Coin", "int", "5"}, {"events"}};
+    const log::Capture storeLog;  // the store's own line says why, on the log
+    for (const auto& command : commands) {
+        std::vector<std::string> args = {"--data-dir", data};
+        args.insert(args.end(), command.begin(), command.end());
+        const Result r = yearshot(args);
+        EXPECT_EQ(r.code, 1) << command[0] << " " << command.back();
+        EXPECT_EQ(r.err, "yearshot: the store in \"" + data + "\" cannot be opened\n") << command.back();
+        EXPECT_EQ(r.out, "") << command.back();
+    }
+}
+
+TEST(Cli, EventsOfAnUnknownServiceNameTheServicesThatExist) {
+    test::TempDir dir;
+    const Result r = yearshot({"--data-dir", dir.path().string(), "events", "--service", "adverts"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_THAT(r.err, HasSubstr("nothing written"));
+    EXPECT_EQ(
+        r.err,
+        "yearshot: no service \"adverts\"; the services are ads, analytics, attribution, crash, haptics, "
+        "social\n");
+    const Result known = yearshot({"--data-dir", dir.path().string(), "events", "--service", "haptics"});
+    EXPECT_EQ(known.code, 0) << "a known service with no events yet is no error";
+    EXPECT_EQ(known.out, "");
+}
+
+TEST(Cli, ARemoteSettingsFileNamedOnTheCommandLineMustLoad) {
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        const char* contents;  // null: no file
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing.json", nullptr, "no such file"},
+        {"broken.json", R"({"ForwardSpeed": 4,)", "not valid JSON"},
+        {"list.json", R"([{"ForwardSpeed": 4}])", "the root must be an object"},
+    };
+    const std::string script = scriptFile(dir, "");
+    for (const Case& c : cases) {
+        const std::string file = (dir.path() / c.name).string();
+        if (c.contents != nullptr) test::writeFile(file, c.contents);
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"check"},
+              {"run", "--scene", "Demo", "--input", script, "--watch", "log"},
+              {"play", "--headless", "--scene", "Demo", "--seconds", "1"}}) {
+            std::vector<std::string> args = {"--data-dir", dir.path().string(), "--remote-settings", file};
+            args.insert(args.end(), command.begin(), command.end());
+            const Result r = yearshot(args);
+            EXPECT_EQ(r.code, 1) << c.name << " " << command[0];
+            EXPECT_EQ(r.out, "") << c.name << " " << command[0] << ": nothing runs";
+            EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+            EXPECT_THAT(r.err, HasSubstr("yearshot: --remote-settings \"" + file + "\": " + c.reason));
+        }
+    }
+}
+
+TEST(Cli, TheDataDirectorysOwnRemoteSettingsMayBeAbsentInSilence) {
+    test::TempDir dir;
+    const log::Capture log;
+    const Result r = yearshot({"--data-dir", dir.path().string(), "check"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(log.countContaining("RemoteSettings"), 0);
+    EXPECT_EQ(log.countContaining("remote-settings.json"), 0);
+}
+
+TEST(Cli, CheckReportsRemoteSettingsOfTheWrongKindWithFileAndPointer) {
+    test::TempDir dir;
+    const std::string file = (dir.path() / "remote-settings.json").string();
+    test::writeFile(file, R"({
+        "ForwardSpeed": "fast", "RewardMulti": 2, "UpgradeMode": 1.5, "InterSaniye": 45.0,
+        "BannerOn": 1, "EndGameFail": false, "LevelIndex": {"Items": []}, "LocalAdsOutcome": "skipped",
+        "LocalAdsRevenue": true, "LocalCrashDependencies": 3, "Studio/Note": "kept for later",
+        "Extra": null})");
+    const std::vector<std::string> expected = {
+        file + ":/BannerOn: expected true or false, got 1",
+        file + ":/Extra: expected a number, a string, true or false, got null",
+        file + ":/ForwardSpeed: expected a number, got \"fast\"",
+        file + ":/LevelIndex: expected a string, got {\"Items\":[]}",
+        file + ":/LocalAdsRevenue: expected a number, got true",
+        file + ":/LocalCrashDependencies: expected a string, got 3",
+        file + ":/UpgradeMode: expected a whole number, got 1.5",
+    };
+    const Result named = yearshot({"--data-dir", dir.path().string(), "check", file});
+    EXPECT_EQ(named.code, 1);
+    EXPECT_THAT(lines(named.err), ::testing::UnorderedElementsAreArray(expected));
+
+    // Without paths, the check reads the remote settings a run would: the data directory's copy.
+    const Result all = yearshot({"--data-dir", dir.path().string(), "check"});
+    EXPECT_EQ(all.code, 1);
+    EXPECT_THAT(lines(all.err), ::testing::UnorderedElementsAreArray(expected));
+
+    test::writeFile(file, R"({"ForwardSpeed": 4, "UpgradeMode": 2.0, "Studio/Note": "x"})");
+    EXPECT_EQ(yearshot({"--data-dir", dir.path().string(), "check", file}).code, 0)
+        << "whole floats are ints, ints are numbers, and unknown keys are the studio's own";
+}
+
+TEST(Cli, TheCheckedRemoteSettingsAreTheDocumentedOnes) {
+    // doc/settings.md's two tables of remote settings: | `Key` (, `Key` ...) | type | ...
+    std::ifstream doc(YEARSHOT_SOURCE_DIR "/doc/settings.md");
+    ASSERT_TRUE(doc);
+    std::map<std::string, RemoteSettings::Kind> documented;
+    const std::map<std::string, RemoteSettings::Kind> kinds = {{"number", RemoteSettings::Kind::Float},
+                                                               {"int", RemoteSettings::Kind::Int},
+                                                               {"bool", RemoteSettings::Kind::Bool},
+                                                               {"text", RemoteSettings::Kind::String}};
+    bool inRemote = false;
+    for (std::string row; std::getline(doc, row);) {
+        if (row.starts_with("## ")) inRemote = row == "## Remote settings";
+        if (!inRemote || !row.starts_with("| `")) continue;
+        const auto cells = row.find('|', 1);
+        const auto kindEnd = row.find('|', cells + 1);
+        const std::string kind = row.substr(cells + 2, kindEnd - cells - 3);
+        ASSERT_TRUE(kinds.contains(kind)) << row;
+        for (auto tick = row.find('`'); tick < cells; tick = row.find('`', row.find('`', tick + 1) + 1)) {
+            const auto close = row.find('`', tick + 1);
+            documented[row.substr(tick + 1, close - tick - 1)] = kinds.at(kind);
+        }
+    }
+    std::map<std::string, RemoteSettings::Kind> checked;
+    for (const RemoteSettings::Key& key : app::kRemoteSettingKeys) checked[std::string(key.name)] = key.kind;
+    EXPECT_EQ(documented, checked);
+    EXPECT_EQ(checked.size(), 16u);
+}
+
+TEST(Cli, PlayWithoutADisplaySaysSoInOneLineAndSuggestsHeadless) {
+    struct Case {
+        const char* driver;  // SDL_VIDEODRIVER; null: unset
+        const char* display;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "no display (DISPLAY and WAYLAND_DISPLAY are not set)"},
+        {"no-such-driver", ":0", "SDL video does not start"},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        const ScopedEnv env(
+            {{"SDL_VIDEODRIVER", c.driver}, {"DISPLAY", c.display}, {"WAYLAND_DISPLAY", nullptr}});
+        const Result r =
+            yearshot({"--data-dir", dir.path().string(), "play", "--scene", "Demo", "--seconds", "1"});
+        EXPECT_EQ(r.code, 1) << c.reason;
+        ASSERT_EQ(lines(r.err).size(), 1u) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("yearshot: cannot open a window: "));
+        EXPECT_THAT(r.err, HasSubstr(c.reason));
+        EXPECT_THAT(r.err, HasSubstr("; try --headless\n"));
+        EXPECT_THAT(r.out, Not(HasSubstr("frames"))) << "nothing ran without the window";
+    }
+}
+
+TEST(Cli, PicturesThatCannotBeHadStopTheCommandWithExitOne) {
+    test::TempDir dir;
+    const std::string script = scriptFile(dir, "");
+    const std::string aFile = (dir.path() / "a-file").string();
+    test::writeFile(aFile, "x");
+    // A series whose first picture's name is taken by a folder: the write fails in the run.
+    std::filesystem::create_directories(dir.path() / "taken" / "shot-0001.png");
+    const std::string taken = (dir.path() / "taken").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+        bool ranFrames;
+    };
+    const std::vector<std::string> run = {
+        "run", "--scene", "Demo", "--input", script, "--watch", "Heart:Pulser.pulses", "--watch", "log"};
+    const auto with = [](std::vector<std::string> base, std::initializer_list<std::string> more) {
+        base.insert(base.end(), more);
+        return base;
+    };
+    const std::vector<Case> cases = {
+        {with(run, {"--until", "2", "--screenshot", (dir.path() / "late.png").string(), "--at", "2.5"}),
+         "yearshot: --at 2.5 s is after the run's end at 2 s\n", false},
+        {with(run, {"--screenshot", (dir.path() / "late.png").string(), "--at", "1.5"}),
+         "yearshot: --at 1.5 s is after the run's end at 1 s\n", false},
+        {{"play", "--headless", "--scene", "Demo", "--seconds", "1", "--screenshot",
+          (dir.path() / "late.png").string(), "--at", "1.25"},
+         "yearshot: --at 1.25 s is after the run's end at 1 s\n",
+         false},
+        {with(run, {"--until", "1", "--screenshot-dir", aFile + "/shots"}),
+         "yearshot: cannot write pictures into \"" + aFile + "/shots\": Not a directory\n", false},
+        {{"play", "--headless", "--scene", "Demo", "--seconds", "1", "--screenshot", aFile + "/x.png", "--at",
+          "0.5"},
+         "yearshot: cannot write pictures into \"" + aFile + "\": Not a directory\n",
+         false},
+        {with(run, {"--until", "1", "--screenshot", taken, "--at", "0.5"}),
+         "yearshot: --screenshot \"" + taken + "\" is a folder; name a .png file\n", false},
+        {with(run, {"--until", "3", "--screenshot-dir", taken, "--every", "1"}),
+         "yearshot: cannot write the picture \"" + taken + "/shot-0001.png\"; the run stops\n", true},
+    };
+    const log::Capture log;  // the picture writer's own line
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--data-dir", dir.path().string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = yearshot(args);
+        EXPECT_EQ(r.code, 1) << c.message;
+        EXPECT_EQ(r.err, c.message);
+        if (c.args[0] == "run") {
+            if (c.ranFrames) {
+                // Pulses come at 0.77 s and 1.52 s; the picture at 1 s fails.
+                EXPECT_THAT(r.out, HasSubstr(R"("path":"Heart:Pulser.pulses","value":1})"));
+                EXPECT_THAT(r.out, Not(HasSubstr(R"("path":"Heart:Pulser.pulses","value":2})")))
+                    << "the run stops";
+            } else {
+                EXPECT_EQ(r.out, "") << "nothing runs";
+            }
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "late.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "taken" / "shot-0002.png"));
+}
+
+TEST(Cli, APictureAtTheRunsEndOrInTheMiddleIsWritten) {
+    // 33.6 s is a frame's end (frame 2016), but as a float it falls short of 33.6.
+    test::TempDir dir;
+    const std::string script = scriptFile(dir, "");
+    struct Case {
+        const char* command;
+        const char* at;
+    };
+    const Case cases[] = {{"run", "33.6"}, {"run", "16.8"}, {"play", "33.6"}};
+    for (const Case& c : cases) {
+        const std::string shot = (dir.path() / (std::string(c.command) + "-" + c.at + ".png")).string();
+        const Result r = c.command == std::string("run")
+                             ? yearshot({"run", "--scene", "Demo", "--input", script, "--until", "33.6",
+                                         "--screenshot", shot, "--at", c.at})
+                             : yearshot({"--data-dir", dir.path().string(), "play", "--headless", "--scene",
+                                         "Demo", "--seconds", "33.6", "--screenshot", shot, "--at", c.at});
+        EXPECT_EQ(r.code, 0) << c.command << " " << c.at << ": " << r.err;
+        EXPECT_TRUE(std::filesystem::exists(shot)) << c.command << " " << c.at;
+    }
+}
+
+TEST(Cli, LogLinesAreFlushedAsTheyAreWritten) {
+    // Standard output is only flushed line by line when it is a terminal; a file or a pipe would
+    // get the log in blocks, or at exit. Every line must reach the stream's flush.
+    class FlushPoints : public std::stringbuf {
+      public:
+        std::set<std::size_t> points;
+
+      protected:
+        int sync() override {
+            points.insert(str().size());
+            return 0;
+        }
+    };
+    test::TempDir dir;
+    const std::string script = scriptFile(dir, "");
+    const std::vector<std::vector<std::string>> commands = {
+        {"--data-dir", dir.path().string(), "play", "--headless", "--scene", "Demo", "--seconds", "2"},
+        {"run", "--scene", "Demo", "--input", script, "--until", "2", "--watch", "log"},
+    };
+    for (std::vector<std::string> args : commands) {
+        args.insert(args.begin(), "yearshot");
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        FlushPoints buffer;
+        std::ostream out(&buffer);
+        std::ostringstream err;
+        ASSERT_EQ(app::runCli(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
+        const std::string text = buffer.str();
+        int logLines = 0;
+        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string line = text.substr(start, end - start);
+            if (line.find("pulse") == std::string::npos) continue;
+            ++logLines;
+            EXPECT_TRUE(buffer.points.contains(end + 1)) << args[3] << ": not flushed: " << line;
+        }
+        EXPECT_GE(logLines, 2) << text;
+    }
+}
+
+TEST(Cli, HelpColumnsLineUp) {
+    for (const char* command : {"play", "run"}) {
+        const Result help = yearshot({command, "--help"});
+        ASSERT_EQ(help.code, 0);
+        bool inOptions = false;
+        for (const std::string& line : lines(help.out)) {
+            if (line == "Options:") inOptions = true;
+            if (!inOptions || line == "Options:" || line.empty()) continue;
+            // The descriptions start in one column, each on its option's own line.
+            ASSERT_GT(line.size(), 30u) << line;
+            EXPECT_EQ(line.substr(0, 3), "  -") << command << ": " << line;
+            EXPECT_EQ(line[29], ' ') << command << ": " << line;
+            EXPECT_NE(line[30], ' ') << command << ": " << line;
+        }
+        EXPECT_TRUE(inOptions);
+    }
 }
 
 TEST(Cli, ComponentsListsFieldsWithTheirDefaultsAndMethods) {

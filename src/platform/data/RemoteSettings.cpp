@@ -1,5 +1,6 @@
 #include "platform/data/RemoteSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/data/JsonText.h"
 
 namespace ys {
 namespace {
@@ -80,6 +82,26 @@ bool isString(const Json& value) {
     return value.is_string();
 }
 
+/// What the read of a kind accepts, and how a check names it.
+struct KindRule {
+    bool (*accepts)(const Json&);
+    const char* expected;
+};
+
+KindRule ruleOf(RemoteSettings::Kind kind) {
+    switch (kind) {
+        case RemoteSettings::Kind::Int:
+            return {fitsInt, "a whole number"};
+        case RemoteSettings::Kind::Float:
+            return {fitsFloat, "a number"};
+        case RemoteSettings::Kind::Bool:
+            return {isBool, "true or false"};
+        case RemoteSettings::Kind::String:
+            return {isString, "a string"};
+    }
+    return {isString, "a string"};
+}
+
 }  // namespace
 
 RemoteSettings::RemoteSettings() : RemoteSettings(Values{}, "no remote settings") {}
@@ -92,16 +114,21 @@ RemoteSettings::RemoteSettings(Values values, std::string sourceName)
 RemoteSettings RemoteSettings::fromFile(const std::filesystem::path& file) {
     const std::string name = "\"" + file.string() + "\"";
     FileText contents = readFile(file);
-    if (contents.missing) {
-        log::line("RemoteSettings: no file at " + name +
-                  " (normal on a first start); using built-in defaults");
-        return {};
-    }
+    // Normal on a first start, and so on every command until the studio sends settings: not
+    // worth a line each time.
+    if (contents.missing) return {};
     if (!contents.text) {
         log::line("RemoteSettings: " + name + ": " + contents.problem + "; using built-in defaults");
         return {};
     }
     return fromJsonText(*contents.text, name);
+}
+
+std::optional<std::string> RemoteSettings::unusable(const std::filesystem::path& file) {
+    const FileText contents = readFile(file);
+    if (!contents.text) return contents.problem;
+    Json root;
+    return parseObject(*contents.text, root);
 }
 
 RemoteSettings RemoteSettings::fromJsonText(std::string_view text, std::string_view sourceName) {
@@ -150,17 +177,25 @@ std::string RemoteSettings::getString(std::string_view key, std::string defaultV
     return value ? value->get<std::string>() : std::move(defaultValue);
 }
 
-std::vector<std::string> RemoteSettings::validate(const std::filesystem::path& file) {
-    const std::string name = "\"" + file.string() + "\"";
+std::vector<std::string> RemoteSettings::validate(const std::filesystem::path& file,
+                                                  std::span<const Key> known) {
+    const std::string name = file.string();
     const FileText contents = readFile(file);
     if (!contents.text) return {name + ": " + contents.problem};
     Json root;
     if (const auto problem = parseObject(*contents.text, root)) return {name + ": " + *problem};
     std::vector<std::string> problems;
     for (const auto& [key, value] : root.items()) {
-        if (value.is_structured() || value.is_null()) {
-            problems.push_back(name + ": \"" + key + "\" is " + describe(value) +
-                               "; values must be numbers, booleans or strings");
+        const std::string where = name + ":/" + pointerSegment(key) + ": ";
+        const auto rule =
+            std::find_if(known.begin(), known.end(), [&](const Key& k) { return k.name == key; });
+        if (rule != known.end()) {
+            const KindRule kind = ruleOf(rule->kind);
+            if (!kind.accepts(value))
+                problems.push_back(where + "expected " + kind.expected + ", got " + describeValue(value));
+        } else if (value.is_structured() || value.is_null()) {
+            problems.push_back(where + "expected a number, a string, true or false, got " +
+                               describeValue(value));
         }
     }
     return problems;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +27,24 @@ namespace ys {
 /// Reads may come from one thread at a time; copies share the record of logged keys.
 class RemoteSettings {
   public:
+    /// The kind of value a read takes: `getInt`, `getFloat`, `getBool` or `getString`.
+    enum class Kind : std::uint8_t { Int, Float, Bool, String };
+
+    /// A key the game reads, and the kind of value its read takes.
+    struct Key {
+        std::string_view name;
+        Kind kind;
+    };
+
     /// No values: every read gives its default.
     RemoteSettings();
 
-    /// Loads `file`. A missing file is normal on a first start and logs one plain line; an
+    /// Loads `file`. A missing file is normal on a first start and passes in silence; an
     /// unreadable file, bad JSON or a root that is not an object logs one line with the reason.
     [[nodiscard]] static RemoteSettings fromFile(const std::filesystem::path& file);
+    /// Why `file` gives no values at all ("no such file", "not valid JSON (...)", ...); nullopt
+    /// when it loads. For a file named on purpose, where a missing one is a mistake.
+    [[nodiscard]] static std::optional<std::string> unusable(const std::filesystem::path& file);
     /// Parses `text` as `fromFile` parses a file's contents; `sourceName` appears in log lines.
     [[nodiscard]] static RemoteSettings fromJsonText(std::string_view text,
                                                      std::string_view sourceName = "remote settings text");
@@ -44,9 +59,11 @@ class RemoteSettings {
     [[nodiscard]] std::string getString(std::string_view key, std::string defaultValue) const;
 
     /// Problems in a remote settings file, one readable sentence each, for `yearshot check`:
-    /// a missing or unreadable file, bad JSON, a root that is not an object, and values that
-    /// no read accepts (objects, arrays, null). Empty when the file is fine.
-    [[nodiscard]] static std::vector<std::string> validate(const std::filesystem::path& file);
+    /// a missing or unreadable file, bad JSON, a root that is not an object, values that no read
+    /// accepts (objects, arrays, null), and values of `known` keys that their read would refuse,
+    /// each as "file:/pointer: expected ..., got ...". Empty when the file is fine.
+    [[nodiscard]] static std::vector<std::string> validate(const std::filesystem::path& file,
+                                                           std::span<const Key> known = {});
 
   private:
     using Values = std::map<std::string, nlohmann::json, std::less<>>;

@@ -3,16 +3,53 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/core/Log.h"
 
 namespace ys {
+namespace {
+
+/// SDL's drivers that put nothing on a screen; it picks one of them when it finds no display.
+bool showsNothing(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+[[maybe_unused]] bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options) {
+    std::string error;
+    std::unique_ptr<Window> window = open(options, error);
+    if (!window) log::line("window: " + error);
+    return window;
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
     if (options.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__unix__) && !defined(__ANDROID__)
+    // Asked before SDL, whose probing would print its own complaints first; a console without
+    // a display server can still be chosen through SDL_VIDEODRIVER (kmsdrm).
+    if (!options.offscreen && !isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return nullptr;
+    }
+#endif
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        log::line(std::string("window: cannot start SDL video: ") + SDL_GetError());
+        error = std::string("SDL video does not start (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!options.offscreen && driver != nullptr && showsNothing(driver) &&
+        (asked == nullptr || std::string_view(asked) != driver)) {
+        error = std::string("no display SDL can use (it fell back on its \"") + driver + "\" driver)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -33,13 +70,13 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (window == nullptr) {
-        log::line(std::string("window: cannot open a window: ") + SDL_GetError());
+        error = std::string("SDL cannot create the window (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
-        log::line(std::string("window: no OpenGL ES 3.0 context: ") + SDL_GetError());
+        error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;

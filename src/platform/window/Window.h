@@ -29,6 +29,10 @@ class Window {
   public:
     /// Opens the window, or returns null (with a log line saying why): no display, no GL ES 3.
     static std::unique_ptr<Window> open(const WindowOptions& options);
+    /// The same, but says why in `error` instead of the log, for a caller that tells the user.
+    /// A window on no display is a failure too: without one SDL falls back on a driver that
+    /// shows nothing, unless SDL_VIDEODRIVER asks for it.
+    static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -95,15 +95,14 @@ TEST(RemoteSettings, EachReadAcceptsOnlyItsOwnKindOfValue) {
     }
 }
 
-TEST(RemoteSettings, MissingFileIsAPlainLineAndAllDefaults) {
+TEST(RemoteSettings, AMissingFileGivesAllDefaultsInSilence) {
+    // Normal on a first start, and on every start until settings arrive.
     TempDir dir;
     log::Capture capture;
     const auto settings = RemoteSettings::fromFile(dir / "remote-settings.json");
     EXPECT_EQ(settings.getInt("Lives", 3), 3);
     EXPECT_EQ(settings.getString("Name", "x"), "x");
-    ASSERT_EQ(capture.lines().size(), 1u);
-    EXPECT_EQ(capture.countContaining((dir / "remote-settings.json").string()), 1);
-    EXPECT_EQ(capture.countContaining("first start"), 1);
+    EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(RemoteSettings, UnusableFileGivesDefaultsAndOneLineWithTheReason) {
@@ -133,16 +132,19 @@ TEST(RemoteSettings, UnusableFileGivesDefaultsAndOneLineWithTheReason) {
 
 TEST(RemoteSettings, ValidateNamesEveryProblem) {
     struct Case {
-        const char* contents;  // null: no file at all
-        std::vector<std::string> fragments;
+        const char* contents;               // null: no file at all
+        std::vector<std::string> problems;  // after the file name
     };
     const std::vector<Case> cases = {
         {R"({"A": 1, "B": 2.5, "C": true, "D": "text"})", {}},
-        {nullptr, {"no such file"}},
-        {R"({"A": 1)", {"not valid JSON"}},
-        {"[]", {"an array"}},
-        {R"({"A": {"x": 1}, "B": [1], "C": null, "D": 4})",
-         {"\"A\" is an object", "\"B\" is an array", "\"C\" is null"}},
+        {nullptr, {": no such file"}},
+        {R"({"A": 1)", {": not valid JSON"}},
+        {"[]", {": the root must be an object of key to value, but it is an array ([])"}},
+        {R"({"A": {"x": 1}, "B": [1], "C": null, "D": 4, "E/F": []})",
+         {":/A: expected a number, a string, true or false, got {\"x\":1}",
+          ":/B: expected a number, a string, true or false, got [1]",
+          ":/C: expected a number, a string, true or false, got null",
+          ":/E~1F: expected a number, a string, true or false, got []"}},
     };
     TempDir dir;
     const auto file = dir / "remote-settings.json";
@@ -150,12 +152,65 @@ TEST(RemoteSettings, ValidateNamesEveryProblem) {
         std::filesystem::remove(file);
         if (c.contents) writeFile(file, c.contents);
         const auto problems = RemoteSettings::validate(file);
-        ASSERT_EQ(problems.size(), c.fragments.size()) << (c.contents ? c.contents : "(no file)");
-        for (std::size_t i = 0; i < problems.size(); ++i) {
-            EXPECT_NE(problems[i].find(c.fragments[i]), std::string::npos) << problems[i];
-            EXPECT_NE(problems[i].find(file.string()), std::string::npos) << problems[i];
-        }
+        ASSERT_EQ(problems.size(), c.problems.size()) << (c.contents ? c.contents : "(no file)");
+        for (std::size_t i = 0; i < problems.size(); ++i)
+            EXPECT_EQ(problems[i].rfind(file.string() + c.problems[i], 0), 0u) << problems[i];
     }
+}
+
+TEST(RemoteSettings, ValidateHoldsKnownKeysToTheKindTheirReadTakes) {
+    using Kind = RemoteSettings::Kind;
+    const RemoteSettings::Key known[] = {{"Speed", Kind::Float},
+                                         {"Count", Kind::Int},
+                                         {"On", Kind::Bool},
+                                         {"Name", Kind::String},
+                                         {"A/B", Kind::Int}};
+    struct Case {
+        const char* json;
+        const char* problem;  // null: accepted
+    };
+    // Each read's own rule: an int is a whole number that fits, even written 3.0; a float any
+    // number in float range; neither reads a string of digits.
+    const Case cases[] = {
+        {R"({"Speed": 4})", nullptr},
+        {R"({"Speed": "4"})", ":/Speed: expected a number, got \"4\""},
+        {R"({"Speed": 1e300})", ":/Speed: expected a number, got 1e+300"},
+        {R"({"Count": 3.0})", nullptr},
+        {R"({"Count": 3.5})", ":/Count: expected a whole number, got 3.5"},
+        {R"({"Count": 2147483648})", ":/Count: expected a whole number, got 2147483648"},
+        {R"({"On": 0})", ":/On: expected true or false, got 0"},
+        {R"({"On": "true"})", ":/On: expected true or false, got \"true\""},
+        {R"({"Name": 7})", ":/Name: expected a string, got 7"},
+        {R"({"Name": null})", ":/Name: expected a string, got null"},
+        {R"({"A/B": false})", ":/A~1B: expected a whole number, got false"},
+        {R"({"Other": "anything"})", nullptr},
+    };
+    TempDir dir;
+    const auto file = dir / "remote-settings.json";
+    for (const Case& c : cases) {
+        writeFile(file, c.json);
+        const auto problems = RemoteSettings::validate(file, known);
+        if (c.problem == nullptr) {
+            EXPECT_TRUE(problems.empty()) << c.json << ": " << problems.front();
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << c.json;
+        EXPECT_EQ(problems[0], file.string() + c.problem);
+    }
+}
+
+TEST(RemoteSettings, UnusableSaysWhyAFileGivesNoValues) {
+    TempDir dir;
+    const auto file = dir / "remote-settings.json";
+    EXPECT_EQ(RemoteSettings::unusable(file), "no such file");
+    writeFile(file, "{");
+    EXPECT_NE(RemoteSettings::unusable(file).value_or("").find("not valid JSON"), std::string::npos);
+    writeFile(file, "3");
+    EXPECT_NE(RemoteSettings::unusable(file).value_or("").find("the root must be an object"),
+              std::string::npos);
+    writeFile(file, R"({"ForwardSpeed": "fast"})");
+    EXPECT_EQ(RemoteSettings::unusable(file), std::nullopt)
+        << "a value of the wrong kind still loads the rest";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/input/InputSystem.h"
@@ -109,7 +111,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"{\"t\":1,\"drag\":{\"from\":[0,0],\"to\":[1,1],\"duration\":-1}}",
                 "\"drag/duration\" must be"},
         BadLine{"{\"t\":1,\"drag\":{\"from\":[0,0],\"to\":[1,1],\"duration\":1,\"ease\":1}}",
-                "unknown key \"drag/ease\""}));
+                "unknown key \"drag/ease\""}),
+    // The case's place and the first words of its message: the line itself, JSON, would make a
+    // long and unreadable test name.
+    [](const auto& tested) {
+        std::string name = std::to_string(tested.index) + "_";
+        for (const char c : std::string_view(tested.param.message)) {
+            if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+                name += c;
+            else if (name.size() >= 24)
+                break;  // at the end of a word
+            else if (name.back() != '_')
+                name += '_';
+        }
+        while (name.back() == '_') name.pop_back();
+        return name;
+    });
 
 }  // namespace
 }  // namespace ys

@@ -334,7 +334,18 @@ TEST_P(HeldAfterCreation, CarriesWhatLandsFarFromItsCentre) {
     EXPECT_NEAR(ball.transform().position().y, 0.3f, 0.02f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, HeldAfterCreation, ::testing::Values(0.0f, 0.5f, 2.0f, -6.0f));
+INSTANTIATE_TEST_SUITE_P(Offsets, HeldAfterCreation, ::testing::Values(0.0f, 0.5f, 2.0f, -6.0f),
+                         [](const auto& tested) {
+                             // "3_x_minus_6": the case's place and its offset, in name characters.
+                             std::string name = std::to_string(tested.index) + "_x_";
+                             for (const char c : ::testing::PrintToString(tested.param)) {
+                                 if (c == '-')
+                                     name += "minus_";
+                                 else
+                                     name += c == '.' ? '_' : c;
+                             }
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace ys::test
