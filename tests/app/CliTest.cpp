@@ -402,7 +402,7 @@ TEST(Cli, ARemoteSettingsFileNamedOnTheCommandLineMustLoad) {
     };
     const Case cases[] = {
         {"missing.json", nullptr, "no such file"},
-        {"broken.json", R"({"ForwardSpeed": 4,)", "not valid JSON"},
+        {"broken.json", R"({"ForwardSpeed": 4,)", "invalid JSON"},
         {"list.json", R"([{"ForwardSpeed": 4}])", "the root must be an object"},
     };
     const std::string script = scriptFile(dir, "");

@@ -1,5 +1,6 @@
 #include "platform/data/JsonFile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -46,10 +47,12 @@ class Builder final : public nlohmann::json_sax<nlohmann::json> {
     bool start_array(std::size_t /*elements*/) override { return open(Json::array()); }
     bool end_array() override { return close(); }
 
-    bool parse_error(std::size_t /*position*/, const std::string& token,
+    bool parse_error(std::size_t position, const std::string& token,
                      const nlohmann::detail::exception& error) override {
         if (error.id == 406) {
-            problem_ = {pointerHere(), "number out of range: " + token};
+            // The position is just past the number's text.
+            problem_ = {pointerHere(), "number out of range: " + token,
+                        position - std::min(position, token.size()), token.size()};
         } else {
             problem_ = {{}, "invalid JSON: " + withoutPrefix(error.what())};
         }

@@ -29,6 +29,9 @@ struct JsonProblem {
     std::string pointer;
     /// "invalid JSON: …" (what and where), "nested deeper than 256 levels", "number out of range: 1e400".
     std::string message;
+    /// For a number out of range: where its text starts in the input, and how long it is.
+    std::size_t offset = 0;
+    std::size_t length = 0;
 
     /// As `yearshot check` writes problems: "FILE:/a/1: message", or "FILE: message".
     [[nodiscard]] std::string in(std::string_view file) const;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/data/JsonFile.h"
 #include "platform/data/JsonText.h"
 
 namespace ys {
@@ -23,15 +24,9 @@ struct FileText {
 };
 
 FileText readFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec) && !ec) return {std::nullopt, true, "no such file"};
-    std::ifstream in(file, std::ios::binary);
-    std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    }
-    if (!in.eof() || in.bad()) return {std::nullopt, false, "cannot read it"};
+    std::string why;
+    std::optional<std::string> text = readDataFile(file, why);
+    if (!text) return {std::nullopt, why == "no such file", why};
     return {std::move(text), false, {}};
 }
 
@@ -46,15 +41,29 @@ std::string describe(const Json& value) {
     return std::string(vowel ? "an " : "a ") + std::string(type) + " (" + text + ")";
 }
 
+/// A settings object, and the values in it that no number can hold (1e400), which were read as
+/// absent so that the other settings still count.
+struct Parsed {
+    Json root;
+    std::vector<JsonProblem> outOfRange;
+};
+
 /// Parses `text` into a JSON object; on failure returns the reason.
-std::optional<std::string> parseObject(std::string_view text, Json& root) {
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& error) {
-        return std::string("not valid JSON (") + error.what() + ")";
+std::optional<std::string> parseObject(std::string text, Parsed& parsed) {
+    // Each pass blanks the first number out of range and parses again, so one wild value
+    // costs its own setting, not the whole file.
+    constexpr int kMostBlanked = 64;
+    JsonProblem problem;
+    for (int pass = 0;; ++pass) {
+        parsed.root = parseJson(text, problem);
+        if (!parsed.root.is_discarded()) break;
+        if (problem.length == 0 || pass == kMostBlanked)
+            return problem.pointer.empty() ? problem.message : problem.pointer + ": " + problem.message;
+        parsed.outOfRange.push_back(problem);
+        text.replace(problem.offset, problem.length, "null");
     }
-    if (!root.is_object()) {
-        return "the root must be an object of key to value, but it is " + describe(root);
+    if (!parsed.root.is_object()) {
+        return "the root must be an object of key to value, but it is " + describe(parsed.root);
     }
     return std::nullopt;
 }
@@ -127,20 +136,27 @@ RemoteSettings RemoteSettings::fromFile(const std::filesystem::path& file) {
 std::optional<std::string> RemoteSettings::unusable(const std::filesystem::path& file) {
     const FileText contents = readFile(file);
     if (!contents.text) return contents.problem;
-    Json root;
-    return parseObject(*contents.text, root);
+    Parsed parsed;
+    return parseObject(*contents.text, parsed);
 }
 
 RemoteSettings RemoteSettings::fromJsonText(std::string_view text, std::string_view sourceName) {
-    Json root;
-    if (const auto problem = parseObject(text, root)) {
+    Parsed parsed;
+    if (const auto problem = parseObject(std::string(text), parsed)) {
         log::line("RemoteSettings: " + std::string(sourceName) + ": " + *problem +
                   "; using built-in defaults");
         return {};
     }
     Values values;
-    for (auto& [key, value] : root.items()) values.emplace(key, std::move(value));
-    return {std::move(values), std::string(sourceName)};
+    for (auto& [key, value] : parsed.root.items()) values.emplace(key, std::move(value));
+    RemoteSettings settings(std::move(values), std::string(sourceName));
+    for (const JsonProblem& blanked : parsed.outOfRange) {
+        log::line("RemoteSettings: " + blanked.in(sourceName) + "; using the built-in default");
+        // Said once here: the reads that find the blanked value keep quiet about it.
+        if (blanked.pointer.size() > 1 && blanked.pointer.find('/', 1) == std::string::npos)
+            settings.reported_->insert(nlohmann::json::json_pointer(blanked.pointer).back());
+    }
+    return settings;
 }
 
 const nlohmann::json* RemoteSettings::find(std::string_view key, std::string_view expected,
@@ -182,10 +198,15 @@ std::vector<std::string> RemoteSettings::validate(const std::filesystem::path& f
     const std::string name = file.string();
     const FileText contents = readFile(file);
     if (!contents.text) return {name + ": " + contents.problem};
-    Json root;
-    if (const auto problem = parseObject(*contents.text, root)) return {name + ": " + *problem};
+    Parsed parsed;
+    if (const auto problem = parseObject(*contents.text, parsed)) return {name + ": " + *problem};
     std::vector<std::string> problems;
-    for (const auto& [key, value] : root.items()) {
+    for (const JsonProblem& blanked : parsed.outOfRange) problems.push_back(blanked.in(name));
+    for (const auto& [key, value] : parsed.root.items()) {
+        // Already said as out of range.
+        if (std::any_of(parsed.outOfRange.begin(), parsed.outOfRange.end(),
+                        [&](const JsonProblem& p) { return p.pointer == "/" + pointerSegment(key); }))
+            continue;
         const std::string where = name + ":/" + pointerSegment(key) + ": ";
         const auto rule =
             std::find_if(known.begin(), known.end(), [&](const Key& k) { return k.name == key; });

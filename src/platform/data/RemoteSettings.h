@@ -42,7 +42,7 @@ class RemoteSettings {
     /// Loads `file`. A missing file is normal on a first start and passes in silence; an
     /// unreadable file, bad JSON or a root that is not an object logs one line with the reason.
     [[nodiscard]] static RemoteSettings fromFile(const std::filesystem::path& file);
-    /// Why `file` gives no values at all ("no such file", "not valid JSON (...)", ...); nullopt
+    /// Why `file` gives no values at all ("no such file", "invalid JSON: ...", ...); nullopt
     /// when it loads. For a file named on purpose, where a missing one is a mistake.
     [[nodiscard]] static std::optional<std::string> unusable(const std::filesystem::path& file);
     /// Parses `text` as `fromFile` parses a file's contents; `sourceName` appears in log lines.

@@ -51,6 +51,13 @@ TEST(ParseJson, SaysWhatIsWrongAndWhereNeverThrowingOrRecursing) {
     }
 }
 
+TEST(ParseJson, ANumberOutOfRangeSaysWhereItsTextIs) {
+    const std::string text = R"({"a": 1, "b":   -1e400 , "c": 2})";
+    JsonProblem problem;
+    ASSERT_TRUE(parseJson(text, problem).is_discarded());
+    EXPECT_EQ(text.substr(problem.offset, problem.length), "-1e400");
+}
+
 TEST(ParseJson, AProblemReadsAsCheckWritesIt) {
     EXPECT_EQ((JsonProblem{"/a/1", "number out of range: 1e400"}.in("assets/scenes/A.json")),
               "assets/scenes/A.json:/a/1: number out of range: 1e400");

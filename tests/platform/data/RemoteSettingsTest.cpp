@@ -105,16 +105,39 @@ TEST(RemoteSettings, AMissingFileGivesAllDefaultsInSilence) {
     EXPECT_TRUE(capture.lines().empty());
 }
 
+TEST(RemoteSettings, ANumberNoDoubleHoldsFallsBackForThatKeyOnlyWithOneLine) {
+    log::Capture capture;
+    const auto settings =
+        RemoteSettings::fromJsonText(R"({"ForwardSpeed": 1e400, "RewardMulti": 2.5})", "remote");
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(settings.getFloat("ForwardSpeed", 8.0f), 8.0f);
+        EXPECT_EQ(settings.getFloat("RewardMulti", 1.0f), 2.5f);
+    }
+    EXPECT_EQ(capture.lines(),
+              std::vector<std::string>{
+                  "RemoteSettings: remote:/ForwardSpeed: number out of range: 1e400; using the "
+                  "built-in default"});
+}
+
+TEST(RemoteSettings, NestingDeepEnoughToExhaustTheStackGivesDefaultsAndOneLine) {
+    log::Capture capture;
+    const auto settings = RemoteSettings::fromJsonText(
+        "{\"A\": " + std::string(100000, '[') + std::string(100000, ']') + "}", "remote");
+    EXPECT_EQ(settings.getInt("A", 3), 3);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find("nested deeper than 256 levels"), std::string::npos)
+        << capture.lines()[0];
+}
+
 TEST(RemoteSettings, UnusableFileGivesDefaultsAndOneLineWithTheReason) {
     struct Case {
         const char* contents;
         const char* reasonFragment;
     };
     const Case cases[] = {
-        {R"({"Lives": 5,})", "parse error"},
-        {"", "parse error"},
-        {R"([{"Lives": 5}])", "an array"},
-        {"5", "a number"},
+        {R"({"Lives": 5,})", "parse error"},     {"", "parse error"},
+        {R"([{"Lives": 5}])", "an array"},       {"5", "a number"},
+        {"not a settings file", "invalid JSON"},
     };
     TempDir dir;
     const auto file = dir / "remote-settings.json";
@@ -138,7 +161,9 @@ TEST(RemoteSettings, ValidateNamesEveryProblem) {
     const std::vector<Case> cases = {
         {R"({"A": 1, "B": 2.5, "C": true, "D": "text"})", {}},
         {nullptr, {": no such file"}},
-        {R"({"A": 1)", {": not valid JSON"}},
+        {R"({"A": 1)", {": invalid JSON"}},
+        {R"({"A": 1e400, "B": 2, "C": -1e999})",
+         {":/A: number out of range: 1e400", ":/C: number out of range: -1e999"}},
         {"[]", {": the root must be an object of key to value, but it is an array ([])"}},
         {R"({"A": {"x": 1}, "B": [1], "C": null, "D": 4, "E/F": []})",
          {":/A: expected a number, a string, true or false, got {\"x\":1}",
@@ -204,7 +229,7 @@ TEST(RemoteSettings, UnusableSaysWhyAFileGivesNoValues) {
     const auto file = dir / "remote-settings.json";
     EXPECT_EQ(RemoteSettings::unusable(file), "no such file");
     writeFile(file, "{");
-    EXPECT_NE(RemoteSettings::unusable(file).value_or("").find("not valid JSON"), std::string::npos);
+    EXPECT_NE(RemoteSettings::unusable(file).value_or("").find("invalid JSON"), std::string::npos);
     writeFile(file, "3");
     EXPECT_NE(RemoteSettings::unusable(file).value_or("").find("the root must be an object"),
               std::string::npos);
