@@ -82,7 +82,9 @@ int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& 
                               : assets.buildList().empty() ? std::string()
                                                            : assets.buildList().front();
     if (scene.empty() || !world.scenes().loadScene(scene)) {
-        err << "yearshot: cannot open scene \"" << scene << "\"\n";
+        err << "yearshot: cannot open scene \"" << scene << "\""
+            << (Assets::validName(scene) ? "" : ": scenes are named by name, such as \"Level1\", not by path")
+            << '\n';
         return 1;
     }
     if (!play.headless || play.window.wantsPictures()) {

@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/data/Store.h"
 #include "platform/input/InputSystem.h"
@@ -288,7 +289,11 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
     std::optional<AdCards> adCards;
     if (options.pictures.adCards) adCards.emplace(world);
     if (!world.scenes().loadScene(options.scene)) {
-        err << "yearshot: cannot open scene \"" << options.scene << "\"\n";
+        err << "yearshot: cannot open scene \"" << options.scene << "\""
+            << (Assets::validName(options.scene)
+                    ? ""
+                    : ": scenes are named by name, such as \"Level1\", not by path")
+            << '\n';
         return 1;
     }
     // A path that names nothing would print null for the whole run: a typo, said at once.

@@ -274,6 +274,22 @@ TEST(Cli, PlayRefusesAnUnknownScene) {
     EXPECT_THAT(r.err, HasSubstr("Nowhere"));
 }
 
+TEST(Cli, ASceneGivenAsAPathIsToldThatScenesAreNamedByName) {
+    test::TempDir dir;
+    test::writeFile(dir / "in.jsonl", "");
+    for (const char* scene : {"/etc/passwd", "../scenes/Level1", "scenes\\Level1"}) {
+        const Result play =
+            yearshot({"--data-dir", dir.path().string(), "play", "--headless", "--scene", scene});
+        const Result run = yearshot({"--data-dir", dir.path().string(), "run", "--scene", scene, "--input",
+                                     (dir / "in.jsonl").string()});
+        for (const Result& r : {play, run}) {
+            EXPECT_EQ(r.code, 1) << scene;
+            EXPECT_THAT(r.err, HasSubstr(std::string("cannot open scene \"") + scene +
+                                         "\": scenes are named by name, such as \"Level1\", not by path"));
+        }
+    }
+}
+
 TEST(Cli, RunPrintsWatchedFieldsAsTheyChange) {
     test::TempDir dir;
     const std::string script = scriptFile(dir, "# nothing pressed\n");

@@ -28,8 +28,13 @@ fs::path SceneManager::sceneFile(std::string_view name) const {
 }
 
 bool SceneManager::sceneExists(std::string_view name, std::string_view caller) {
+    if (!Assets::validName(name)) {
+        log::line(std::string(caller) + ": \"" + std::string(name) +
+                  "\" is a path; a scene is named as the build list names it, such as \"Level1\"");
+        return false;
+    }
     std::error_code ec;
-    if (Assets::validName(name) && fs::is_regular_file(sceneFile(name), ec)) return true;
+    if (fs::is_regular_file(sceneFile(name), ec)) return true;
     log::line(std::string(caller) + ": no scene \"" + std::string(name) + "\" (no file " +
               world_->assets().displayName(sceneFile(name)) + ")");
     return false;

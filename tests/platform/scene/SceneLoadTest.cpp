@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"UnknownName", [](SceneManager& s) { return s.loadScene("Nope"); },
                 "loadScene: no scene \"Nope\" (no file scene/scenes/Nope.json)"},
-        Refusal{"ClimbingName", [](SceneManager& s) { return s.loadScene("../templates/Door"); }, "no scene"},
+        Refusal{"ClimbingName", [](SceneManager& s) { return s.loadScene("../templates/Door"); },
+                "loadScene: \"../templates/Door\" is a path; a scene is named as the build list names it"},
         Refusal{"IndexPastTheEnd", [](SceneManager& s) { return s.loadScene(2); },
                 "loadScene: no scene with build index 2 (the build list has 2)"},
         Refusal{"NegativeIndex", [](SceneManager& s) { return s.loadScene(-1); },
