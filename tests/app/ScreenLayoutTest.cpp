@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,21 @@
 
 #include "app/AppContext.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Device.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/world/World.h"
+#include "rig/PowerLabelFade.h"
 #include "services/Notification.h"
 
 namespace ys::app {
@@ -84,14 +91,24 @@ struct Element {
     }
 };
 
-/// The shipped Level1 on a screen of one shape, settled on its start screen.
+/// The shipped Level1 on a screen of one shape, settled on its start screen; or played from
+/// its first frame by the input script in `script` (a file of tests/fixtures/cli).
 struct Level1OnScreen {
-    explicit Level1OnScreen(const Shape& s) : shape(s), app(options(), Reproducible::Yes), world(*app.world) {
+    explicit Level1OnScreen(const Shape& s, const std::string& script = "")
+        : shape(s), app(options(), Reproducible::Yes), world(*app.world) {
         Device::of(world).setScreenSize(s.width, s.height);
         screen = Vec2(static_cast<float>(s.width), static_cast<float>(s.height));
+        if (!script.empty()) {
+            std::ifstream file(std::string(YEARSHOT_FIXTURES) + "/cli/" + script);
+            std::ostringstream text;
+            text << file.rdbuf();
+            std::vector<std::string> errors;
+            EXPECT_TRUE(InputSystem::of(world).addSource<ScriptedInput>().readJsonLines(text.str(), script,
+                                                                                        screen, errors));
+        }
         EXPECT_TRUE(world.scenes().loadScene("Level1"));
         // The rig's first model has grown in.
-        world.runFor(0.7);
+        if (script.empty()) world.runFor(0.7);
     }
     static CommonOptions options() {
         CommonOptions o;
@@ -315,6 +332,36 @@ TEST(ScreenLayout, TheCoinCounterFitsSevenDigitsBesideItsCoin) {
     EXPECT_FALSE(number.overlaps(coin));
     EXPECT_GE(number.min.x, back.min.x);
     EXPECT_LE(number.max.x, back.max.x);
+}
+
+TEST(ScreenLayout, ThePowerLabelNeverShowsOverAGateLabelThroughLevel1) {
+    for (const Shape& shape : {kShapes[0], kShapes[3]}) {
+        Level1OnScreen level(shape, "level1_good_gates.jsonl");
+        SceneObject& power = level.object("Canvas/RunScreen/Power");
+        const auto& fade = *power.getComponent<PowerLabelFade>();
+        const auto& group = *power.getComponent<CanvasGroup>();
+        std::vector<Canvas*> canvases;
+        int met = 0;
+        // Through the gates to the finish line.
+        while (level.world.time() < 26.0f) {
+            level.world.runFrame();
+            const Box shown = level.drawn(power);
+            gatherCanvases(level.world, canvases);
+            for (Canvas* canvas : canvases) {
+                const SceneObject& label = canvas->object();
+                if (canvas->space != CanvasSpace::World || label.parent() == nullptr ||
+                    !label.parent()->compareTag("Door"))
+                    continue;
+                const PowerLabelFade::Box box = fade.labelBox(label);
+                if (!Box{box.min, box.max}.overlaps(shown)) continue;
+                ++met;
+                EXPECT_EQ(group.alpha, 0.0f)
+                    << "at " << shape.name << ", " << level.world.time()
+                    << " s into Level1, the power label shows over the label of " << label.parent()->path();
+            }
+        }
+        EXPECT_GT(met, 0) << "at " << shape.name << " no gate's label came past the power label";
+    }
 }
 
 /// WCAG's relative luminance and contrast ratio of sRGB colours.
