@@ -39,11 +39,9 @@ struct RectValues {
 };
 
 RectValues rectValues(const SceneObject& object, bool landscape) {
+    if (const auto* l = object.getComponent<LandscapeRect>(); landscape && l != nullptr && l->enabled())
+        return {l->anchorMin, l->anchorMax, l->pivot, l->sizeDelta, l->position};
     RectValues r;
-    if (const auto* l = object.getComponent<LandscapeRect>(); landscape && l != nullptr && l->enabled()) {
-        r = {l->anchorMin, l->anchorMax, l->pivot, l->sizeDelta, l->position};
-        return r;
-    }
     if (const auto* rect = object.getComponent<UiRect>())
         r = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->sizeDelta, Vec2(0.0f)};
     r.position = Vec2(object.transform().localPosition());
@@ -164,8 +162,7 @@ UiNode childNode(const UiNode& parent, SceneObject& child) {
     const Vec2 boxMin = parent.rectMin + r.anchorMin * parentSize;
     const Vec2 boxMax = parent.rectMin + r.anchorMax * parentSize;
     const Vec2 size = boxMax - boxMin + r.sizeDelta;
-    const Vec2 pivot = r.pivot;
-    const Vec2 pivotAt = boxMin + (boxMax - boxMin) * pivot + r.position;
+    const Vec2 pivotAt = boxMin + (boxMax - boxMin) * r.pivot + r.position;
 
     UiNode node;
     node.object = &child;
@@ -175,8 +172,8 @@ UiNode childNode(const UiNode& parent, SceneObject& child) {
     node.toOutput = glm::translate(parent.toOutput, Vec3(pivotAt, t.localPosition().z)) *
                     glm::mat4_cast(t.localRotation());
     node.toOutput = glm::scale(node.toOutput, t.localScale());
-    node.rectMin = -size * pivot;
-    node.rectMax = size * (Vec2(1.0f) - pivot);
+    node.rectMin = -size * r.pivot;
+    node.rectMax = size * (Vec2(1.0f) - r.pivot);
     return node;
 }
 
