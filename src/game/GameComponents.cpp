@@ -15,6 +15,7 @@
 #include "rewards/ParticleMove.h"
 #include "rig/CameraScript.h"
 #include "rig/GunParentScript.h"
+#include "rig/PowerLabelFade.h"
 #include "rig/SingleGun.h"
 #include "services/AdManager.h"
 #include "services/AdjustSdkStart.h"
@@ -33,6 +34,7 @@ void registerGameComponents(ys::ComponentRegistry& registry) {
         .add<ys::GunParentScript>("GunParentScript")
         .add<ys::SingleGun>("SingleGun")
         .add<ys::CameraScript>("CameraScript")
+        .add<ys::PowerLabelFade>("PowerLabelFade")
         .add<ys::Notification>("Notification")
         .add<ys::ObjectPooler>("ObjectPooler")
         .add<ys::SingleDoor>("SingleDoor")

@@ -22,6 +22,10 @@ enum class CanvasSpace {
 enum class CanvasScale {
     /// Canvas units are reference pixels; see Canvas::matchWidthOrHeight.
     ScaleWithScreen,
+    /// Canvas units are reference pixels, scaled so that the whole reference resolution fits the
+    /// window: the canvas matches the width on screens narrower than the reference (taller
+    /// phones) and the height on wider ones (tablets, landscape windows), growing the other way.
+    Expand,
     /// Canvas units are screen pixels (for layouts computed in pixels, like the banner strip).
     ConstantPixelSize,
 };
@@ -35,6 +39,7 @@ template <>
 struct EnumNames<CanvasScale> {
     static constexpr std::pair<CanvasScale, std::string_view> names[] = {
         {CanvasScale::ScaleWithScreen, "ScaleWithScreen"},
+        {CanvasScale::Expand, "Expand"},
         {CanvasScale::ConstantPixelSize, "ConstantPixelSize"}};
 };
 
@@ -46,7 +51,10 @@ struct EnumNames<CanvasScale> {
 /// of screen to reference resolution (in log space, as `matchWidthOrHeight` goes from 0 to 1).
 /// The default matches the width: a portrait layout keeps its horizontal arrangement on every
 /// phone, and taller screens just get more room between top- and bottom-anchored elements.
-/// The canvas object's own transform is not used.
+/// Expand keeps at least the reference resolution in both directions, so a layout made for it
+/// fits any window, and a landscape window gets room at the sides. The canvas object's own
+/// transform is not used. A screen canvas wider than tall is in landscape: objects with a
+/// LandscapeRect take its rectangle there.
 ///
 /// A world canvas is a `size` rectangle centred on the canvas object, drawn in its plane (x
 /// right, y up of the object) at `unitsPerPixel` world units per canvas unit.
@@ -79,6 +87,8 @@ class Canvas : public Component {
     [[nodiscard]] float scaleFactor(Vec2 screen) const;
     /// The canvas rectangle's size in canvas units.
     [[nodiscard]] Vec2 canvasSize(Vec2 screen) const;
+    /// A screen canvas wider than tall on a screen of this size (world canvases never are).
+    [[nodiscard]] bool landscape(Vec2 screen) const;
 
     void created() override;
 };

@@ -3,6 +3,8 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/LandscapeRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
@@ -14,7 +16,9 @@ void registerUiComponents(ComponentRegistry& registry) {
         .add<UiRect>("UiRect")
         .add<Text>("Text")
         .add<UiImage>("UiImage")
-        .add<Button>("Button");
+        .add<Button>("Button")
+        .add<LandscapeRect>("LandscapeRect")
+        .add<CanvasGroup>("CanvasGroup");
 }
 
 }  // namespace ys

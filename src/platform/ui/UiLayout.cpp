@@ -1,9 +1,13 @@
 #include "platform/ui/UiLayout.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/services/Device.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/LandscapeRect.h"
 #include "platform/ui/UiRect.h"
 #include "platform/world/World.h"
 
@@ -14,6 +18,48 @@ bool insideCanvas(const SceneObject& object) {
     for (const SceneObject* o = object.parent(); o != nullptr; o = o->parent())
         if (o->getComponent<Canvas>() != nullptr) return true;
     return false;
+}
+
+/// The canvas a UI object is laid out in: the outermost one at or above it.
+const Canvas* layoutRoot(const SceneObject& object) {
+    const Canvas* root = nullptr;
+    for (const SceneObject* o = &object; o != nullptr; o = o->parent())
+        if (const auto* canvas = o->getComponent<Canvas>()) root = canvas;
+    return root;
+}
+
+/// The rectangle of an object in its parent's: from its LandscapeRect on a landscape canvas,
+/// else from its UiRect and position; with neither it fills the parent.
+struct RectValues {
+    Vec2 anchorMin{0.0f};
+    Vec2 anchorMax{1.0f};
+    Vec2 pivot{0.5f};
+    Vec2 sizeDelta{0.0f};
+    Vec2 position{0.0f};
+};
+
+RectValues rectValues(const SceneObject& object, bool landscape) {
+    if (const auto* l = object.getComponent<LandscapeRect>(); landscape && l != nullptr && l->enabled())
+        return {l->anchorMin, l->anchorMax, l->pivot, l->sizeDelta, l->position};
+    RectValues r;
+    if (const auto* rect = object.getComponent<UiRect>())
+        r = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->sizeDelta, Vec2(0.0f)};
+    r.position = Vec2(object.transform().localPosition());
+    return r;
+}
+
+Vec2 rectSize(const SceneObject& object, Vec2 screen, bool landscape) {
+    if (const auto* canvas = object.getComponent<Canvas>(); canvas != nullptr && !insideCanvas(object))
+        return canvas->canvasSize(screen);
+    const Vec2 parent =
+        object.parent() != nullptr ? rectSize(*object.parent(), screen, landscape) : Vec2(0.0f);
+    const RectValues r = rectValues(object, landscape);
+    return (r.anchorMax - r.anchorMin) * parent + r.sizeDelta;
+}
+
+float groupAlpha(const SceneObject& object) {
+    const auto* group = object.getComponent<CanvasGroup>();
+    return group != nullptr && group->enabled() ? std::clamp(group->alpha, 0.0f, 1.0f) : 1.0f;
 }
 
 void gatherBelow(SceneObject& object, std::vector<Canvas*>& out) {
@@ -52,12 +98,15 @@ Vec2 deviceScreen(World& world) {
 }
 
 Vec2 uiRectSize(const SceneObject& object, Vec2 screen) {
-    if (const auto* canvas = object.getComponent<Canvas>(); canvas != nullptr && !insideCanvas(object))
-        return canvas->canvasSize(screen);
-    const Vec2 parent = object.parent() != nullptr ? uiRectSize(*object.parent(), screen) : Vec2(0.0f);
-    if (const auto* rect = object.getComponent<UiRect>())
-        return (rect->anchorMax - rect->anchorMin) * parent + rect->sizeDelta;
-    return parent;
+    const Canvas* root = layoutRoot(object);
+    return rectSize(object, screen, root != nullptr && root->landscape(screen));
+}
+
+LandscapeRect* landscapeRectInEffect(const SceneObject& object, Vec2 screen) {
+    auto* l = object.getComponent<LandscapeRect>();
+    if (l == nullptr || !l->enabled()) return nullptr;
+    const Canvas* root = layoutRoot(object);
+    return root != nullptr && root->landscape(screen) ? l : nullptr;
 }
 
 void gatherCanvases(World& world, std::vector<Canvas*>& out) {
@@ -100,36 +149,31 @@ UiNode canvasNode(Canvas& canvas, Vec2 screen) {
         node.toOutput = glm::scale(glm::translate(Mat4(1.0f), Vec3(0.0f, screen.y, 0.0f)), Vec3(s, -s, s));
         node.rectMin = Vec2(0.0f);
         node.rectMax = size;
+        node.landscape = canvas.landscape(screen);
     }
+    node.alpha = groupAlpha(canvas.object());
     return node;
 }
 
 UiNode childNode(const UiNode& parent, SceneObject& child) {
-    Vec2 anchorMin(0.0f);
-    Vec2 anchorMax(1.0f);
-    Vec2 pivot(0.5f);
-    Vec2 sizeDelta(0.0f);
-    if (const auto* rect = child.getComponent<UiRect>()) {
-        anchorMin = rect->anchorMin;
-        anchorMax = rect->anchorMax;
-        pivot = rect->pivot;
-        sizeDelta = rect->sizeDelta;
-    }
+    const RectValues r = rectValues(child, parent.landscape);
     const Transform& t = child.transform();
     const Vec2 parentSize = parent.rectMax - parent.rectMin;
-    const Vec2 boxMin = parent.rectMin + anchorMin * parentSize;
-    const Vec2 boxMax = parent.rectMin + anchorMax * parentSize;
-    const Vec2 size = boxMax - boxMin + sizeDelta;
-    const Vec2 pivotAt = boxMin + (boxMax - boxMin) * pivot + Vec2(t.localPosition());
+    const Vec2 boxMin = parent.rectMin + r.anchorMin * parentSize;
+    const Vec2 boxMax = parent.rectMin + r.anchorMax * parentSize;
+    const Vec2 size = boxMax - boxMin + r.sizeDelta;
+    const Vec2 pivotAt = boxMin + (boxMax - boxMin) * r.pivot + r.position;
 
     UiNode node;
     node.object = &child;
     node.worldSpace = parent.worldSpace;
+    node.landscape = parent.landscape;
+    node.alpha = parent.alpha * groupAlpha(child);
     node.toOutput = glm::translate(parent.toOutput, Vec3(pivotAt, t.localPosition().z)) *
                     glm::mat4_cast(t.localRotation());
     node.toOutput = glm::scale(node.toOutput, t.localScale());
-    node.rectMin = -size * pivot;
-    node.rectMax = size * (Vec2(1.0f) - pivot);
+    node.rectMin = -size * r.pivot;
+    node.rectMax = size * (Vec2(1.0f) - r.pivot);
     return node;
 }
 

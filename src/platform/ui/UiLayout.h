@@ -9,6 +9,7 @@
 namespace ys {
 
 class Canvas;
+class LandscapeRect;
 class World;
 
 /// One laid-out UI object of a canvas.
@@ -20,6 +21,10 @@ struct UiNode {
     Vec2 rectMin{0.0f};
     Vec2 rectMax{0.0f};
     bool worldSpace = false;
+    /// Laid out on a landscape canvas (see LandscapeRect).
+    bool landscape = false;
+    /// The product of the CanvasGroup alphas at and above the object, 0 … 1.
+    float alpha = 1.0f;
 
     /// A point of the rectangle space in the output.
     [[nodiscard]] Vec3 output(Vec2 local) const;
@@ -30,8 +35,11 @@ struct UiNode {
 
 /// The Device's screen size, as a vector.
 Vec2 deviceScreen(World& world);
-/// The size of an object's UI rectangle in canvas units (zero outside any canvas).
+/// The size of an object's UI rectangle in canvas units, as laid out on a screen of this size.
 Vec2 uiRectSize(const SceneObject& object, Vec2 screen);
+/// The object's LandscapeRect when it is the one in effect (enabled, on a landscape canvas for
+/// this screen); else null.
+LandscapeRect* landscapeRectInEffect(const SceneObject& object, Vec2 screen);
 /// Active, enabled canvases not inside another canvas, in draw order: world canvases, then
 /// screen canvases by sort order, each group in hierarchy order. `out` is cleared first.
 void gatherCanvases(World& world, std::vector<Canvas*>& out);

@@ -2,6 +2,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/services/Device.h"
+#include "platform/ui/LandscapeRect.h"
 #include "platform/ui/UiLayout.h"
 
 namespace ys {
@@ -13,10 +14,14 @@ Vec2 UiRect::parentSize() const {
 }
 
 Vec2 UiRect::size() const {
-    return (anchorMax - anchorMin) * parentSize() + sizeDelta;
+    return uiRectSize(object(), deviceScreen(world()));
 }
 
 void UiRect::setSize(Vec2 size) {
+    if (auto* landscape = landscapeRectInEffect(object(), deviceScreen(world()))) {
+        landscape->sizeDelta = size - (landscape->anchorMax - landscape->anchorMin) * parentSize();
+        return;
+    }
     sizeDelta = size - (anchorMax - anchorMin) * parentSize();
 }
 

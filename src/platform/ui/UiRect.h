@@ -17,7 +17,8 @@ namespace ys {
 /// object's local scale and rotation apply around the pivot, to the object and everything
 /// below it.
 ///
-/// A UI object without a UiRect fills its parent's rectangle (anchors 0..1, sizeDelta 0).
+/// A UI object without a UiRect fills its parent's rectangle (anchors 0..1, sizeDelta 0). On a
+/// landscape canvas a LandscapeRect on the object takes the UiRect's place.
 class UiRect : public Component {
   public:
     Vec2 anchorMin{0.5f, 0.5f};
@@ -32,10 +33,10 @@ class UiRect : public Component {
             .field("sizeDelta", &UiRect::sizeDelta);
     }
 
-    /// Width and height in canvas units, for the Device's current screen size.
+    /// Width and height in canvas units as laid out for the Device's current screen size.
     [[nodiscard]] Vec2 size() const;
     /// Changes sizeDelta so the rectangle gets this size (equal to sizeDelta when both anchors
-    /// are the same point).
+    /// are the same point); the LandscapeRect's when that is the one in effect.
     void setSize(Vec2 size);
     [[nodiscard]] Vec2 anchoredPosition() const;
     void setAnchoredPosition(Vec2 position);

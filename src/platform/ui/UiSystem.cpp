@@ -58,13 +58,14 @@ float verticalFraction(TextAnchor a) {
 
 void appendImage(const UiImage& image, const UiNode& node, Pictures& pictures, std::vector<UiQuad>& out) {
     const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
-    if (fill <= 0.0f || image.color.a <= 0.0f) return;
+    if (fill <= 0.0f || image.color.a * node.alpha <= 0.0f) return;
     UiQuad quad;
     const Vec2 max(node.rectMin.x + (node.rectMax.x - node.rectMin.x) * fill, node.rectMax.y);
     quad.corners = node.cornersOf(node.rectMin, max);
     quad.uvMin = Vec2(0.0f);
     quad.uvMax = Vec2(fill, 1.0f);
     quad.color = image.color;
+    quad.color.a *= node.alpha;
     quad.texture = image.picture.empty() ? nullptr : pictures.find(image.picture.name);
     quad.worldSpace = node.worldSpace;
     out.push_back(quad);
@@ -158,8 +159,20 @@ void UiSystem::breakLines(const Text& text, Font& font, float maxWidth, float pi
     }
 }
 
+Vec2 UiSystem::textSize(const Text& text, float maxWidth) {
+    Font* f = font();
+    if (f == nullptr || text.text.empty() || !(text.fontSize > 0.0f)) return Vec2(0.0f);
+    // Advances are kept in ems whatever the raster size, so any pixel size measures the same.
+    breakLines(text, *f, maxWidth, text.fontSize, text.fontSize);
+    float widest = 0.0f;
+    for (const LineSpan& line : lines_) widest = std::max(widest, line.width);
+    const float height = (f->ascent() - f->descent()) * text.fontSize +
+                         f->lineHeight() * text.fontSize * static_cast<float>(lines_.size() - 1);
+    return Vec2(widest, height);
+}
+
 void UiSystem::appendText(Text& text, const UiNode& node, std::vector<UiQuad>& out) {
-    if (text.text.empty() || text.color.a <= 0.0f || !(text.fontSize > 0.0f)) return;
+    if (text.text.empty() || text.color.a * node.alpha <= 0.0f || !(text.fontSize > 0.0f)) return;
     Font* f = font();
     if (f == nullptr) return;
     float size = text.fontSize;
@@ -210,6 +223,7 @@ void UiSystem::appendText(Text& text, const UiNode& node, std::vector<UiQuad>& o
                 quad.uvMin = Vec2(static_cast<float>(g.x0), static_cast<float>(g.y0));
                 quad.uvMax = Vec2(static_cast<float>(g.x1), static_cast<float>(g.y1));
                 quad.color = text.color;
+                quad.color.a *= node.alpha;
                 quad.texture = &f->atlas();
                 quad.worldSpace = node.worldSpace;
                 out.push_back(quad);
@@ -248,6 +262,28 @@ std::optional<std::array<Vec2, 4>> UiSystem::screenCorners(World& world, const S
         });
     }
     return found;
+}
+
+void UiSystem::drawnCorners(const SceneObject& object, Vec2 screen, std::vector<Vec3>& out) {
+    if (!object.activeInHierarchy()) return;
+    Canvas* root = nullptr;
+    for (const SceneObject* o = &object; o != nullptr; o = o->parent())
+        if (auto* canvas = o->getComponent<Canvas>()) root = canvas;
+    if (root == nullptr || !root->enabled()) return;
+    layoutCanvas(*root, screen, [&](const UiNode& node) {
+        if (!isBelow(*node.object, object)) return;
+        for (const auto& component : node.object->components()) {
+            if (!component->enabled()) continue;
+            bool draws = false;
+            if (const auto* image = dynamic_cast<const UiImage*>(component.get()))
+                draws = image->fillAmount > 0.0f && image->color.a > 0.0f;
+            else if (const auto* text = dynamic_cast<const Text*>(component.get()))
+                draws = !text->text.empty() && text->color.a > 0.0f && text->fontSize > 0.0f;
+            if (!draws) continue;
+            for (const Vec3& corner : node.corners()) out.push_back(corner);
+            return;
+        }
+    });
 }
 
 void UiSystem::sampleInput(World& world) {

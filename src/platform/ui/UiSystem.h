@@ -32,6 +32,11 @@ class UiSystem : public System {
     Font* font();
     Pictures& pictures() { return pictures_; }
 
+    /// The room a text takes at its font size, in canvas units: its widest line and the height
+    /// of its lines, broken as drawn in a rectangle `maxWidth` wide (which matters only with
+    /// `wrap`). Zero without the font. What a layout checks a text against its rectangle with.
+    Vec2 textSize(const Text& text, float maxWidth);
+
     /// Appends every active canvas's quads for a screen of this size (see collectUiQuads).
     void collect(World& world, Vec2 screen, std::vector<UiQuad>& out);
 
@@ -42,6 +47,11 @@ class UiSystem : public System {
     /// rectangle on a screen canvas, as drawn; none when the object is not shown on one. How
     /// the bot and tests find where to tap.
     std::optional<std::array<Vec2, 4>> screenCorners(World& world, const SceneObject& object, Vec2 screen);
+    /// Appends the corners of every rectangle drawn at or below `object` (enabled images and
+    /// texts with something to show, whatever their groups' alpha) to `out`, in the output of
+    /// its canvas: screen pixels, y down, z 0 for screen canvases; world coordinates for world
+    /// ones. Nothing when the object is not shown. What covers what, for the game and tests.
+    void drawnCorners(const SceneObject& object, Vec2 screen, std::vector<Vec3>& out);
 
     void sampleInput(World& world) override;
     void objectDeactivated(SceneObject& object) override;

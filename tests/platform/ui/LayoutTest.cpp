@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/UiTestWorld.h"
 
 namespace ys {
@@ -123,6 +125,41 @@ TEST(Layout, SetSizeOfAStretchedRectangleAccountsForItsAnchors) {
     rect.setSize(Vec2(500.0f, 80.0f));
     EXPECT_EQ(rect.sizeDelta, Vec2(500.0f - 1080.0f, 80.0f));
     EXPECT_EQ(rect.size(), Vec2(500.0f, 80.0f));
+}
+
+TEST(Layout, DrawnCornersGatherWhatDrawsAtAndBelowAnObject) {
+    UiWorld ui(1080, 1920);
+    SceneObject& panel = ui.rect(ui.canvas(), "Panel", kCases[0].layout);
+    SceneObject& icon = ui.rect(panel, "Icon", {{0, 1}, {0, 1}, {0.5f, 0.5f}, {60, 60}, {0, 0}});
+    SceneObject& label = ui.rect(panel, "Label", {{1, 0}, {1, 0}, {0.5f, 0.5f}, {80, 40}, {0, 0}});
+    icon.addComponent<UiImage>();
+    auto& text = label.addComponent<Text>();
+    UiSystem& system = UiSystem::of(ui.world);
+    std::vector<Vec3> corners;
+    const auto box = [&] {
+        corners.clear();
+        system.drawnCorners(panel, ui.screen, corners);
+        test::Box b{Vec2(1e9f), Vec2(-1e9f)};
+        for (const Vec3& c : corners) {
+            b.min = glm::min(b.min, Vec2(c));
+            b.max = glm::max(b.max, Vec2(c));
+        }
+        return b;
+    };
+    // The panel draws nothing of its own, and the label has no text yet: only the icon counts.
+    auto b = box();
+    EXPECT_EQ(corners.size(), 4u);
+    EXPECT_EQ(b.min, Vec2(410.0f, 880.0f));
+    EXPECT_EQ(b.max, Vec2(470.0f, 940.0f));
+    text.text = "9";
+    b = box();
+    EXPECT_EQ(corners.size(), 8u);
+    EXPECT_EQ(b.max, Vec2(680.0f, 1030.0f));
+    label.setActive(false);
+    EXPECT_EQ(box().max, Vec2(470.0f, 940.0f));
+    panel.setActive(false);
+    box();
+    EXPECT_TRUE(corners.empty());
 }
 
 TEST(Layout, InactiveObjectsAndTheirChildrenAreNotShown) {

@@ -212,6 +212,36 @@ TEST(Text, ShrinkToFitDrawsSmallerOnlyWhatWouldNotFit) {
     }
 }
 
+TEST(Text, TheMeasuredSizeIsWhatTheGlyphsTake) {
+    TextScene s;
+    s.text.text = "8888";
+    s.text.fontSize = 80.0f;
+    UiSystem& ui = UiSystem::of(s.ui.world);
+    const Vec2 four = ui.textSize(s.text, 400.0f);
+    float left = 1e9f;
+    float right = -1e9f;
+    for (const UiQuad& q : s.ui.quads()) {
+        left = std::min(left, boundsOf(q.corners).min.x);
+        right = std::max(right, boundsOf(q.corners).max.x);
+    }
+    // Ink sits inside the advances, a few units in from either end.
+    EXPECT_GE(four.x, right - left);
+    EXPECT_LE(four.x, right - left + 16.0f);
+    s.text.text = "88888888";
+    EXPECT_NEAR(ui.textSize(s.text, 400.0f).x, 2.0f * four.x, 1e-3f);
+    s.text.fontSize = 40.0f;
+    EXPECT_NEAR(ui.textSize(s.text, 400.0f).x, four.x, 1e-3f);
+
+    s.text.text = "YEARS MONTHS WEAPON";
+    s.text.fontSize = 60.0f;
+    const Vec2 oneLine = ui.textSize(s.text, 400.0f);
+    s.text.wrap = true;
+    const Vec2 wrapped = ui.textSize(s.text, 400.0f);
+    EXPECT_GT(oneLine.x, 400.0f);
+    EXPECT_LE(wrapped.x, 400.0f);
+    EXPECT_NEAR(wrapped.y - oneLine.y, 2.0f * UiSystem::of(s.ui.world).font()->lineHeight() * 60.0f, 1e-3f);
+}
+
 TEST(Text, GlyphCoordinatesStayRightWhenTheAtlasGrowsMidFrame) {
     TextScene s;
     s.text.text = "0123456789";

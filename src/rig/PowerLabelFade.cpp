@@ -1,0 +1,119 @@
+#include "rig/PowerLabelFade.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/WorldBend.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/world/World.h"
+
+namespace ys {
+
+namespace {
+
+using Box = PowerLabelFade::Box;
+
+Box nothing() {
+    return {Vec2(std::numeric_limits<float>::max()), Vec2(std::numeric_limits<float>::lowest())};
+}
+
+void grow(Box& box, Vec2 point) {
+    box.min = glm::min(box.min, point);
+    box.max = glm::max(box.max, point);
+}
+
+/// Grows `box` by the part of a world quad in front of the camera's near plane, as drawn: a
+/// label the camera is passing through covers the screen from its edge.
+void growByQuad(Box& box, const Camera& camera, float bend, const Vec3* quad) {
+    const Transform& eye = camera.transform();
+    const auto depth = [&](const Vec3& p) { return glm::dot(p - eye.position(), eye.forward()); };
+    const float near = camera.nearClip;
+    const auto draw = [&](const Vec3& p) {
+        grow(box, Vec2(camera.worldToScreen(p + eye.right() * WorldBend::offsetAt(bend, depth(p)))));
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Vec3& a = quad[i];
+        const Vec3& b = quad[(i + 1) % 4];
+        const float da = depth(a);
+        const float db = depth(b);
+        if (da >= near) draw(a);
+        if ((da >= near) != (db >= near)) draw(a + (b - a) * ((near - da) / (db - da)));
+    }
+}
+
+}  // namespace
+
+void PowerLabelFade::created() {
+    if (group == nullptr) group = object().getComponent<CanvasGroup>();
+}
+
+void PowerLabelFade::afterFrame() {
+    if (group == nullptr) return;
+    const Box power = powerBox();
+    const float dt = world().deltaTime();
+    // How far a label gets while a fade started now runs, and one frame more: the camera may
+    // still move after this in the frame.
+    const float lead = fadeOutSeconds + dt;
+    bool threatened = false;
+    seenNow_.clear();
+    gatherCanvases(world(), canvases_);
+    for (Canvas* canvas : canvases_) {
+        const SceneObject& label = canvas->object();
+        if (canvas->space != CanvasSpace::World || !onADoor(label)) continue;
+        const Box now = labelBox(label);
+        seenNow_.push_back({&label, now});
+        if (now.empty()) continue;
+        Box reach = now;
+        for (const Seen& before : seen_) {
+            if (before.label != &label || before.box.empty() || dt <= 0.0f) continue;
+            const float frames = lead / dt;
+            grow(reach, now.min + (now.min - before.box.min) * frames);
+            grow(reach, now.max + (now.max - before.box.max) * frames);
+        }
+        threatened = threatened || reach.overlaps(power);
+    }
+    std::swap(seen_, seenNow_);
+    yielding_ = threatened;
+
+    const float seconds = threatened ? fadeOutSeconds : fadeInSeconds;
+    const float step = seconds > 0.0f ? dt / seconds : 1.0f;
+    group->alpha = std::clamp(group->alpha + (threatened ? -step : step), 0.0f, 1.0f);
+}
+
+PowerLabelFade::Box PowerLabelFade::labelBox(const SceneObject& label) const {
+    const Camera* camera = Camera::main(world());
+    if (camera == nullptr) return {};
+    float bend = 0.0f;
+    if (const auto* b = world().findComponent<WorldBend>(); b != nullptr && b->enabled())
+        bend = b->horizontalBendSize;
+    corners_.clear();
+    UiSystem::of(world()).drawnCorners(label, deviceScreen(world()), corners_);
+    Box box = nothing();
+    for (std::size_t i = 0; i + 4 <= corners_.size(); i += 4) growByQuad(box, *camera, bend, &corners_[i]);
+    return box;
+}
+
+PowerLabelFade::Box PowerLabelFade::powerBox() const {
+    const SceneObject& shown = group != nullptr ? group->object() : object();
+    corners_.clear();
+    const Vec2 screen = deviceScreen(world());
+    UiSystem::of(world()).drawnCorners(shown, screen, corners_);
+    Box box = nothing();
+    for (const Vec3& c : corners_) grow(box, Vec2(c));
+    if (box.empty()) return box;
+    const Vec2 room(margin * screen.y);
+    return {box.min - room, box.max + room};
+}
+
+bool PowerLabelFade::onADoor(const SceneObject& object) const {
+    for (const SceneObject* o = &object; o != nullptr; o = o->parent())
+        if (o->compareTag(doorTag)) return true;
+    return false;
+}
+
+}  // namespace ys
