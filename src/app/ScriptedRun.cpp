@@ -271,7 +271,8 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
     }
     std::ostringstream text;
     text << file.rdbuf();
-    const Device& device = Device::of(world);
+    Device& device = Device::of(world);
+    if (options.width > 0 && options.height > 0) device.setScreenSize(options.width, options.height);
     const Vec2 screen(static_cast<float>(device.screenWidth()), static_cast<float>(device.screenHeight()));
     auto& script = InputSystem::of(world).addSource<ScriptedInput>();
     std::vector<std::string> errors;
@@ -351,6 +352,12 @@ void addRunCommand(CLI::App& cli, const CommonOptions& common, std::ostream& out
            "OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY, scene or log")
         ->type_name("PATH");
     // Option texts keep the checks and needs out of the left column (see `play`).
+    run->add_option("--width", options->width, "Screen width in pixels (default 1080)")
+        ->check(CLI::Range(16, 8192))
+        ->option_text("PIXELS");
+    run->add_option("--height", options->height, "Screen height in pixels (default 1920)")
+        ->check(CLI::Range(16, 8192))
+        ->option_text("PIXELS");
     run->add_option("--until", options->until,
                     "Game seconds to run (default: one after the script's last step)")
         ->check(CLI::PositiveNumber)

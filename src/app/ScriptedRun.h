@@ -25,12 +25,15 @@ struct RunOptions {
     std::vector<std::string> watch;
     /// Game seconds to run; 0 or less: until one second after the script's last step.
     double until = 0.0;
+    /// The screen in pixels, for the script's points and the pictures; 0: the device's own.
+    int width = 0;
+    int height = 0;
     /// Offscreen pictures, as `yearshot play` takes them (only the picture fields and
     /// `adCards` are read).
     WindowRunOptions pictures;
 };
 
-/// Runs the scene at a fixed frame time on a 1080 × 1920 screen, feeding the script's steps
+/// Runs the scene at a fixed frame time on a 1080 × 1920 screen (or the one given), feeding the script's steps
 /// through the real input path, and prints {"t":..,"path":..,"value":..} JSON lines on `out`:
 /// every watched value once after the scene has loaded, then whenever it changes, and each
 /// debug log line when "log" is watched (otherwise log lines go to `err`). Without --data-dir
