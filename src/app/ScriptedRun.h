@@ -33,14 +33,13 @@ struct RunOptions {
     WindowRunOptions pictures;
 };
 
-/// Runs the scene at a fixed frame time on a 1080 × 1920 screen (or the one given), feeding the script's steps
-/// through the real input path, and prints {"t":..,"path":..,"value":..} JSON lines on `out`:
-/// every watched value once after the scene has loaded, then whenever it changes, and each
-/// debug log line when "log" is watched (otherwise log lines go to `err`). Without --data-dir
-/// the store lives in memory and the seed is 1, so the same run prints the same lines. Exit 0,
-/// or 1 (with a message on `err`) for an unknown scene, an unreadable or malformed script, a
-/// watch that names an unknown component type or field, or one whose object or component the
-/// loaded scene does not have.
+/// Runs the scene at a fixed frame time on a 1080 × 1920 screen (or the one given), feeding the script's
+/// steps through the real input path, and prints {"t":..,"path":..,"value":..} JSON lines on `out`: every
+/// watched value once after the scene has loaded, then whenever it changes, and each debug log line when
+/// "log" is watched (otherwise log lines go to `err`). Without --data-dir the store lives in memory and the
+/// seed is 1, so the same run prints the same lines. Exit 0, or 1 (with a message on `err`) for an unknown
+/// scene, an unreadable or malformed script, a watch that names an unknown component type or field, or one
+/// whose object or component the loaded scene does not have.
 int runScripted(const CommonOptions& common, const RunOptions& options, std::ostream& out, std::ostream& err);
 
 /// Adds the `run` subcommand to `cli`; when the command line chooses it, parsing sets `action`

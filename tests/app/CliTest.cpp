@@ -21,6 +21,7 @@
 #include "platform/data/EventOutbox.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
+#include "platform/render/Image.h"
 #include "support/TempDir.h"
 
 namespace ys {
@@ -355,6 +356,20 @@ TEST(Cli, RunAndPlayWritePicturesOffscreen) {
     for (const auto& entry : std::filesystem::directory_iterator(series))
         if (entry.path().extension() == ".png") ++pictures;
     EXPECT_EQ(pictures, 2) << "at 0.5 s and 1 s";
+}
+
+TEST(Cli, ARunTakesAScreenSizeForItsPicturesAndItsTaps) {
+    test::TempDir dir;
+    const std::string script = scriptFile(dir, "{\"t\":0.2,\"tap\":[0.5,0.5]}\n");
+    const std::string shot = (dir.path() / "wide.png").string();
+    const Result r = yearshot({"run", "--scene", "Showcase", "--input", script, "--width", "640", "--height",
+                               "360", "--until", "0.5", "--screenshot", shot, "--at", "0.25"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::optional<Image> image = loadImage(shot);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width, 640);
+    EXPECT_EQ(image->height, 360);
+    EXPECT_EQ(yearshot({"run", "--scene", "Showcase", "--input", script, "--width", "0"}).code, 2);
 }
 
 TEST(Cli, CheckReadsTheEngineDataFilesToo) {
