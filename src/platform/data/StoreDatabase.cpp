@@ -74,6 +74,14 @@ Check failure(sqlite3* db, int rc, std::string_view what) {
             {}};
 }
 
+/// A check that could not read the file says why without naming the check: the file may be
+/// fine, only out of reach ("attempt to write a readonly database" in a read-only folder).
+Check checkFailure(sqlite3* db, int rc) {
+    Check check = failure(db, rc, "integrity check");
+    if (check.verdict == Verdict::Unavailable) check.reason = sqlite3_errmsg(db);
+    return check;
+}
+
 StoreDatabase::Statement prepareRaw(sqlite3* db, std::string_view sql, int& rc) {
     sqlite3_stmt* statement = nullptr;
     rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
@@ -97,13 +105,13 @@ bool queryInt(sqlite3* db, std::string_view sql, std::int64_t& out, int& rc) {
 Check integrityCheck(sqlite3* db) {
     int rc = SQLITE_OK;
     StoreDatabase::Statement statement = prepareRaw(db, "PRAGMA integrity_check", rc);
-    if (rc != SQLITE_OK) return failure(db, rc, "integrity check");
+    if (rc != SQLITE_OK) return checkFailure(db, rc);
     std::vector<std::string> problems;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
         problems.emplace_back(text ? text : "");
     }
-    if (rc != SQLITE_DONE) return failure(db, rc, "integrity check");
+    if (rc != SQLITE_DONE) return checkFailure(db, rc);
     if (problems.size() == 1 && problems.front() == "ok") return {};
     Check check{Verdict::Damaged, "integrity check: ", {}};
     check.reason += problems.empty() ? "no result" : problems.front();
@@ -200,10 +208,12 @@ Check openChecked(const std::string& name, sqlite3*& db) {
     db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
-    Check check = rc == SQLITE_OK ? checkAndInitialise(db) : failure(db, rc, "opening");
-    // SQLite opens a write-protected file for reading only, without an error.
+    Check check = rc == SQLITE_OK ? Check{} : failure(db, rc, "opening");
+    // SQLite opens a write-protected file for reading only, without an error. Said before the
+    // first read, which would leave a write-ahead log behind that this connection cannot remove.
     if (check.verdict == Verdict::Usable && sqlite3_db_readonly(db, "main") == 1)
         check = {Verdict::Unavailable, "the file is write-protected", {}};
+    if (check.verdict == Verdict::Usable) check = checkAndInitialise(db);
     if (check.verdict != Verdict::Usable) {
         closeQuietly(db);
         return check;
@@ -352,11 +362,6 @@ bool holdsNothing(const std::filesystem::path& file) {
     return (missing || size == 0) && logIsEmpty(file);
 }
 
-/// The store is kept as `file.bak`, written first as `file.bak.partial`.
-std::filesystem::path partialPath(const std::filesystem::path& target, const char* suffix) {
-    return target.string() + suffix;
-}
-
 }  // namespace
 
 void StoreDatabase::StatementDeleter::operator()(sqlite3_stmt* statement) const {
@@ -424,7 +429,7 @@ std::unique_ptr<StoreDatabase> StoreDatabase::open(const std::filesystem::path& 
             if (check.verdict == Verdict::Usable) {
                 // Stale journal files of an empty file would be replayed into the restored one.
                 for (const char* suffix : kCompanions) std::filesystem::remove(name + suffix, ec);
-                const std::filesystem::path partial = partialPath(file, ".restoring");
+                const std::filesystem::path partial = name + ".restoring";
                 std::filesystem::copy_file(backup, partial, std::filesystem::copy_options::overwrite_existing,
                                            ec);
                 why = ec ? "copying it: " + ec.message() : commitFile(partial, file);
@@ -488,9 +493,13 @@ std::unique_ptr<StoreDatabase> StoreDatabase::open(const std::filesystem::path& 
     const std::filesystem::path aside = asideName(file);
     const std::string damaged = "Store: " + quoted + " is damaged (" + first.reason + "); ";
     if (const std::error_code moveError = moveAside(file, aside)) {
-        return inMemory(nullptr, file, Opening::MemoryOnly,
-                        damaged + "could not move it to \"" + aside.string() + "\" (" + moveError.message() +
-                            "); " + std::string(kMemoryOnly));
+        const std::string stuck =
+            damaged + "could not move it to \"" + aside.string() + "\" (" + moveError.message() + ")";
+        // In a read-only folder the backup cannot take its place, but it can still be played.
+        if (std::filesystem::is_regular_file(backup, ec))
+            return readOnly(backup, stuck + "; read the backup of the last level end (\"" + backup.string() +
+                                        "\") instead");
+        return inMemory(nullptr, file, Opening::MemoryOnly, stuck + "; " + std::string(kMemoryOnly));
     }
     const std::filesystem::path details = aside.string() + ".txt";
     std::string kept = damaged + "kept it as \"" + aside.string() + "\"";
@@ -526,7 +535,7 @@ StoreDatabase::~StoreDatabase() {
 bool StoreDatabase::keepBackup() {
     if (db_ == nullptr || file_.empty()) return true;
     const std::filesystem::path backup = backupPath(file_);
-    const std::filesystem::path partial = partialPath(backup, ".partial");
+    const std::filesystem::path partial = backup.string() + ".partial";
     std::error_code ec;
     for (const char* suffix : {"", "-journal"}) std::filesystem::remove(partial.string() + suffix, ec);
 

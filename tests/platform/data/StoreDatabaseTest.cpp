@@ -338,39 +338,72 @@ class WithoutPermissionOverride {
 };
 
 TEST(ReadOnlyFolder, LoadsTheProgressReadOnlyInsteadOfStartingEmpty) {
+    const struct {
+        const char* name;
+        bool folder;
+    } cases[] = {{"read-only folder", true}, {"write-protected file", false}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const fs::path folder = dir / "data";
+        const fs::path file = folder / "store.db";
+        playUntilALevelEnd(file);
+        const std::string saved = readFile(file);
+        const auto before = filesIn(folder);
+        const fs::path locked = c.folder ? folder : file;
+        fs::permissions(locked, fs::perms::owner_read | (c.folder ? fs::perms::owner_exec : fs::perms::none));
+        struct Unlock {
+            fs::path path;
+            ~Unlock() { fs::permissions(path, fs::perms::owner_all); }
+        } unlock{locked};
+        WithoutPermissionOverride asAPlayer;
+        if (std::ofstream(c.folder ? folder / "probe" : file, std::ios::app))
+            GTEST_SKIP() << "this system lets the test write where it may not";
+
+        log::Capture capture;
+        auto store = Store::open(file);
+        EXPECT_EQ(store->opening(), Opening::ReadOnly) << c.name;
+        EXPECT_FALSE(store->persistent());
+        EXPECT_EQ(store->getInt("Coin"), 999) << c.name << ": the progress as saved";
+        EXPECT_EQ(store->getString("yuklenenLevel"), "Level3");
+        const auto lines = capture.lines();
+        ASSERT_EQ(lines.size(), 1u) << joined(lines);
+        EXPECT_TRUE(lines[0].starts_with("Store: cannot write \"" + file.string() + "\" (")) << lines[0];
+        EXPECT_TRUE(lines[0].ends_with("its progress is used read-only, so nothing is saved this session"))
+            << lines[0];
+
+        store->setInt("Level", 4);
+        EXPECT_EQ(store->getInt("Level"), 4) << "the session plays on in memory";
+        store->keepBackup();
+        store.reset();
+        EXPECT_EQ(readFile(file), saved) << c.name;
+        EXPECT_EQ(filesIn(folder), before) << c.name;
+    }
+}
+
+TEST(ReadOnlyFolder, ADamagedStoreThereIsLeftAndItsBackupReadInstead) {
     TempDir dir;
     const fs::path folder = dir / "data";
     const fs::path file = folder / "store.db";
     playUntilALevelEnd(file);
-    const std::string saved = readFile(file);
-    const auto before = filesIn(folder);
+    writeFile(file, "garbage");
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    struct Restore {
-        fs::path folder;
-        ~Restore() { fs::permissions(folder, fs::perms::owner_all); }
-    } restore{folder};
+    struct Unlock {
+        fs::path path;
+        ~Unlock() { fs::permissions(path, fs::perms::owner_all); }
+    } unlock{folder};
     WithoutPermissionOverride asAPlayer;
-    if (std::ofstream(folder / "probe"))
-        GTEST_SKIP() << "this system lets the test write into a read-only folder";
+    if (std::ofstream(folder / "probe")) GTEST_SKIP() << "this system lets the test write where it may not";
 
     log::Capture capture;
     auto store = Store::open(file);
     EXPECT_EQ(store->opening(), Opening::ReadOnly);
-    EXPECT_FALSE(store->persistent());
-    EXPECT_EQ(store->getInt("Coin"), 999) << "the progress as saved";
-    EXPECT_EQ(store->getString("yuklenenLevel"), "Level3");
-    const auto lines = capture.lines();
-    ASSERT_EQ(lines.size(), 1u) << joined(lines);
-    EXPECT_TRUE(lines[0].starts_with("Store: cannot write \"" + file.string() + "\" (")) << lines[0];
-    EXPECT_TRUE(lines[0].ends_with("its progress is used read-only, so nothing is saved this session"))
-        << lines[0];
-
-    store->setInt("Level", 4);
-    EXPECT_EQ(store->getInt("Level"), 4) << "the session plays on in memory";
-    store->keepBackup();
+    expectTheLevelEndsProgress(*store);
+    ASSERT_EQ(capture.lines().size(), 1u) << joined(capture.lines());
+    EXPECT_NE(capture.lines()[0].find("is damaged ("), std::string::npos) << capture.lines()[0];
+    EXPECT_NE(capture.lines()[0].find("read the backup of the last level end"), std::string::npos)
+        << capture.lines()[0];
     store.reset();
-    EXPECT_EQ(readFile(file), saved);
-    EXPECT_EQ(filesIn(folder), before);
+    EXPECT_EQ(readFile(file), "garbage");
 }
 
 // ---- The backup ---------------------------------------------------------------------------------
