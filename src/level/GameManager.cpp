@@ -213,7 +213,8 @@ void GameManager::failGame() {
     started = false;
     startSequence(canvasSummon(failCanvas));
     setActive(inGameCanvas, false);
-    // A fail stores nothing new, but it is a level end: the copy of the last one stays fresh.
+    // A fail stores no progress, but the events recorded since the last level end belong in the
+    // backup too.
     world().store().keepBackup();
 }
 

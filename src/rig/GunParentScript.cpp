@@ -248,7 +248,8 @@ int GunParentScript::countedPower(int from, int to, float progress) {
         return static_cast<int>(std::round(start + progress * (static_cast<float>(to) - start)));
     }
     // Beyond, a float would land on a neighbour of the power (or past INT_MAX) and the count would
-    // never end; the way so far fits a double exactly, and the sum stays between from and to.
+    // never end. In doubles the way so far is off by far less than a year, and with progress
+    // below 1 it never passes `to`.
     const long long way = static_cast<long long>(to) - from;
     return static_cast<int>(from + std::llround(static_cast<double>(progress) * static_cast<double>(way)));
 }
