@@ -144,7 +144,7 @@ void GameManager::everyFrame() {
         rtGame();
     } else if (input.keyWentDown(Key::V)) {
         nextLevel(true);
-        world().store().setInt("Coin", world().store().getInt("Coin") + 500);
+        world().store().setInt("Coin", coinsAfter(world().store().getInt("Coin"), 500));
     }
 }
 
@@ -163,7 +163,7 @@ void GameManager::winGame() {
     startSequence(canvasSummon(winCanvas));
 
     const int reward = levelReward();
-    if (coinGainedText != nullptr) coinGainedText->text = std::to_string(5 * reward);
+    if (coinGainedText != nullptr) coinGainedText->text = std::to_string(fiveFoldReward(reward));
     if (normalClaimText != nullptr) normalClaimText->text = std::to_string(reward);
     setActive(inGameCanvas, false);
 
@@ -174,6 +174,7 @@ void GameManager::winGame() {
     store.setInt("LevelNames", store.getInt("LevelNames") + 1);
     if (store.getInt("LevelNames") >= 20) store.setInt("LevelNames", world().random().range(3, 19));
     store.setString("yuklenenLevel", "Level" + std::to_string(store.getInt("LevelNames")));
+    store.keepBackup();
 
     sendMilestone(store.getInt("Level"));
 
@@ -212,6 +213,9 @@ void GameManager::failGame() {
     started = false;
     startSequence(canvasSummon(failCanvas));
     setActive(inGameCanvas, false);
+    // A fail stores no progress, but the events recorded since the last level end belong in the
+    // backup too.
+    world().store().keepBackup();
 }
 
 Sequence GameManager::canvasSummon(SceneObject* canvas) {
@@ -245,10 +249,22 @@ int GameManager::levelReward(int finalGunNumber, int finalManKilled, float xAmou
     const float v = (static_cast<float>(finalManKilled) + xAmount * q) * lootMultiplier * rewardMulti;
     // A float beyond the int range (or NaN from a broken setting) has no integer value; it pays
     // the most an int can hold, or nothing, rather than whatever the conversion happens to give.
+    // 2^31 is the first float past INT_MAX; the float below it, 2147483520, still fits.
     const float magnitude = std::fabs(v);
     if (std::isnan(magnitude)) return 0;
-    if (magnitude >= 2147483520.0f) return std::numeric_limits<int>::max();
+    if (magnitude >= 2147483648.0f) return std::numeric_limits<int>::max();
     return static_cast<int>(magnitude);
+}
+
+int GameManager::fiveFoldReward(int reward) {
+    return static_cast<int>(std::clamp<long long>(5LL * reward, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+int GameManager::coinsAfter(int coins, int amount) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(coins) + amount,
+                                                  std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 int GameManager::levelReward() {
@@ -263,7 +279,7 @@ void GameManager::MultipleCoin() {
     // Once the reward is claimed, a second claim of any kind would pay the same win twice.
     if (claimed_) return;
     if (AdManager* ads = adController()) {
-        ads->multiCoin = 5 * levelReward();
+        ads->multiCoin = fiveFoldReward(levelReward());
         ads->CallRewarded(2);
     }
     if (Analytics* service = analytics(world()))
@@ -283,7 +299,9 @@ void GameManager::nextLevel(bool giveMoney) {
 
     chooseNextPosition();
     Store& store = world().store();
-    if (giveMoney) store.setInt("Coin", store.getInt("Coin") + levelReward());
+    if (giveMoney) store.setInt("Coin", coinsAfter(store.getInt("Coin"), levelReward()));
+    // The claim's coins and the next level belong to the copy of the last level end too.
+    store.keepBackup();
 
     const RemoteSettings& remote = remoteSettings(world());
     if (store.getInt("Level") > remote.getInt("FirstInterLevel", 1) && !remote.getBool("InterBeforeUI", true))

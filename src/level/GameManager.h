@@ -165,6 +165,11 @@ class GameManager : public Behaviour {
     /// The reward formula itself, in 32-bit float arithmetic.
     [[nodiscard]] static int levelReward(int finalGunNumber, int finalManKilled, float xAmount,
                                          float lootMultiplier, float rewardMulti);
+    /// What the five-fold claim of `reward` pays: five times it, INT_MAX once that no longer fits.
+    [[nodiscard]] static int fiveFoldReward(int reward);
+    /// The coin balance after `amount` is paid into `coins`, held within the int range so that a
+    /// rich player's balance never wraps round to a debt.
+    [[nodiscard]] static int coinsAfter(int coins, int amount);
 
   private:
     void activateSocialSdk();

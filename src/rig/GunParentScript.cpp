@@ -107,7 +107,7 @@ void GunParentScript::created() {
 
 void GunParentScript::beforeFirstFrame() {
     if (GameManager::instance != nullptr) powerText = GameManager::instance->powerText;
-    if (powerText != nullptr) powerText->text = std::to_string(std::abs(currentPower));
+    if (powerText != nullptr) powerText->text = powerLabel(currentPower);
 }
 
 void GunParentScript::destroyed() {
@@ -142,11 +142,11 @@ void GunParentScript::everyFrame() {
 void GunParentScript::developmentKeys() {
     const InputSystem& input = InputSystem::of(world());
     if (input.keyWentDown(Key::L)) {
-        currentPower += 10;
+        currentPower = saturatedPower(currentPower + 10LL);
         startSequence(LevelUp(1));
     }
     if (input.keyWentDown(Key::K)) {
-        currentPower -= 10;
+        currentPower = saturatedPower(currentPower - 10LL);
         startSequence(LevelDown(1));
     }
     if (input.keyWentDown(Key::D)) DoubleGun(1);
@@ -237,6 +237,27 @@ int GunParentScript::gunAfterFall(int power, int interval, int count) {
     return std::clamp(chosen, 0, std::max(count - 1, 0));
 }
 
+int GunParentScript::countedPower(int from, int to, float progress) {
+    if (progress >= 1.0f) return to;
+    constexpr int kExactInFloat = 1 << 24;
+    if (std::abs(static_cast<long long>(from)) <= kExactInFloat &&
+        std::abs(static_cast<long long>(to)) <= kExactInFloat) {
+        // Where a float holds every whole number the count keeps the float steps it has always
+        // had, rounding included, so the frames of a familiar count stay as players know them.
+        const auto start = static_cast<float>(from);
+        return static_cast<int>(std::round(start + progress * (static_cast<float>(to) - start)));
+    }
+    // Beyond, a float would land on a neighbour of the power (or past INT_MAX) and the count would
+    // never end. In doubles the way so far is off by far less than a year, and with progress
+    // below 1 it never passes `to`.
+    const long long way = static_cast<long long>(to) - from;
+    return static_cast<int>(from + std::llround(static_cast<double>(progress) * static_cast<double>(way)));
+}
+
+std::string GunParentScript::powerLabel(int power) {
+    return std::to_string(std::llabs(static_cast<long long>(power)));
+}
+
 Sequence GunParentScript::LevelUp(int amount) {
     co_await nextFrame();
     if (currentPower <= 0) currentPower = 1;
@@ -311,7 +332,15 @@ Sequence GunParentScript::PowerUpgradeFeedback() {
 
 Sequence GunParentScript::ChangePowerText(Color changeColor) {
     TweenEngine& tweens = world().tweens();
-    tweens.integer(powerWritten, &object(), currentPower, yearIncreaseSpeed).ease(Ease::Linear);
+    // The tween runs the count's progress and countedPower turns it into whole years, which the
+    // engine's integer tween, counting in floats, cannot do past 16 777 216.
+    int* written = &powerWritten;
+    const int from = powerWritten;
+    const int to = currentPower;
+    tweens
+        .floatValue(&powerWritten, &object(), 0.0f, 1.0f, yearIncreaseSpeed,
+                    [written, from, to](float progress) { *written = countedPower(from, to, progress); })
+        .ease(Ease::Linear);
     if (powerText == nullptr) co_return;
 
     Text* label = powerText;
@@ -332,7 +361,7 @@ Sequence GunParentScript::ChangePowerText(Color changeColor) {
 
     for (;;) {
         const int shown = powerWritten;
-        label->text = std::to_string(std::abs(shown));
+        label->text = powerLabel(shown);
         co_await nextFrame();
         if (shown == currentPower) co_return;
     }

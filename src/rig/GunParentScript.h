@@ -161,6 +161,11 @@ class GunParentScript : public Behaviour {
     /// The model a power shows after a rise or a fall, for `count` models `interval` apart.
     [[nodiscard]] static int gunAfterRise(int power, int interval, int count);
     [[nodiscard]] static int gunAfterFall(int power, int interval, int count);
+    /// The number the power label shows `progress` (0 to 1) of the way through its count from
+    /// `from` to `to`: a whole number, exactly `to` at 1, at any power the int holds.
+    [[nodiscard]] static int countedPower(int from, int to, float progress);
+    /// The label's text of a power: its absolute value in decimal ("2147483648" for INT_MIN).
+    [[nodiscard]] static std::string powerLabel(int power);
 
   private:
     void ForwardMovement();

@@ -179,7 +179,7 @@ void AdManager::payFiveFoldClaim() {
         return;
     }
     Store& store = world().store();
-    store.setInt("Coin", store.getInt("Coin") + multiCoin);
+    store.setInt("Coin", GameManager::coinsAfter(store.getInt("Coin"), multiCoin));
     level->multi = true;
     // Last: without a coin burst the next level loads right here.
     level->nextLevel(false);

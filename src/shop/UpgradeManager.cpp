@@ -76,6 +76,7 @@ void UpgradeManager::PowerUpgrade() {
     store.setInt("PowerLevel", store.getInt("PowerLevel") + 1);
     store.setInt("Coin", store.getInt("Coin") - price);
     store.setInt("PowerUpgradePrice", nextPrice(price));
+    store.keepBackup();
     if (GunParentScript* rig = raiseRigPower()) startSequence(rig->PowerUpgradeFeedback());
     lastBought = 1;
     UpgradeUI();
@@ -90,6 +91,7 @@ void UpgradeManager::LootUpgrade() {
     store.setInt("LootLevel", store.getInt("LootLevel") + 1);
     store.setInt("Coin", store.getInt("Coin") - price);
     store.setInt("LootUpgradePrice", nextPrice(price));
+    store.keepBackup();
     lastBought = 2;
     UpgradeUI();
 }
@@ -112,6 +114,7 @@ void UpgradeManager::PowerUpgradeRewardedReward() {
     store.setInt("StartPower", store.getInt("StartPower") + 1);
     store.setInt("PowerLevel", store.getInt("PowerLevel") + 1);
     store.setInt("PowerUpgradePrice", nextPrice(store.getInt("PowerUpgradePrice")));
+    store.keepBackup();
     raiseRigPower();
     ++powerRewardAmount;
     UpgradeUI();
@@ -123,6 +126,7 @@ void UpgradeManager::LootUpgradeRewardedReward() {
     store.setFloat("LootMultiplier", store.getFloat("LootMultiplier") + 0.1f);
     store.setInt("LootLevel", store.getInt("LootLevel") + 1);
     store.setInt("LootUpgradePrice", nextPrice(store.getInt("LootUpgradePrice")));
+    store.keepBackup();
     ++lootRewardAmount;
     UpgradeUI();
 }

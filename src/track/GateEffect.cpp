@@ -5,21 +5,19 @@
 
 namespace ys {
 
-namespace {
-
-/// Saturates instead of overflowing: a long run of multiply gates must not wrap a huge power
-/// round to a negative one.
-int saturate(long long value) {
+int saturatedPower(long long value) {
     return static_cast<int>(
         std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
+
+namespace {
 
 /// What a multiply gate is worth to a rig holding model `gun`: nothing for times one, the number
 /// itself on the first model, gun × (number − 1) + 1 on any later one.
 int multiplyWorth(long long number, long long gun) {
     if (number == 1) return 0;
     if (gun == 0) return static_cast<int>(number);
-    return saturate(gun * (number - 1) + 1);
+    return saturatedPower(gun * (number - 1) + 1);
 }
 
 }  // namespace
@@ -32,14 +30,14 @@ GateEffect gateEffect(DoorType kind, int number, bool months, int power, int gun
     const long long step = months ? m / 12 : m;
     switch (kind) {
         case DoorType::Multiply:
-            return {saturate(p * m), multiplyWorth(m, g), PowerChange::Rise};
+            return {saturatedPower(p * m), multiplyWorth(m, g), PowerChange::Rise};
         case DoorType::Divide:
             if (m == 0) return {power, 0, PowerChange::Fall};
-            return {saturate(p / m), saturate(g - g / m), PowerChange::Fall};
+            return {saturatedPower(p / m), saturatedPower(g - g / m), PowerChange::Fall};
         case DoorType::Add:
-            return {saturate(p + step), number, PowerChange::Rise};
+            return {saturatedPower(p + step), number, PowerChange::Rise};
         case DoorType::Substract:
-            return {saturate(p - step), number, PowerChange::Fall};
+            return {saturatedPower(p - step), number, PowerChange::Fall};
         case DoorType::GunAmountDoor:
             break;
     }

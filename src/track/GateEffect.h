@@ -24,6 +24,10 @@ struct GateEffect {
     friend bool operator==(const GateEffect&, const GateEffect&) = default;
 };
 
+/// A power worked out in 64 bits, held within the int range: every change of the rig's power
+/// stops at its ends this way, so a huge power never wraps round to a negative one.
+[[nodiscard]] int saturatedPower(long long value);
+
 /// The gate arithmetic. A gate of `kind` with `number` (counted in months when `months` is set:
 /// adding or subtracting then applies a whole twelfth of it) changes `power`; a multiply gate's
 /// amount is what it is worth to the rig's current `gun` model, a divide gate's is how many

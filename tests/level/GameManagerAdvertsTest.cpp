@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,15 @@ TEST(GameManagerAdverts, TheFiveFoldClaimAsksForARewardedAdvertPayingFiveTimesTh
     w.g.world.runFrame();
     EXPECT_EQ(w.g.store().getInt("Coin"), 145) << "five times 9, and not the plain 9 on top";
     EXPECT_TRUE(w.g.level().multi);
+}
+
+TEST(GameManagerAdverts, TheFiveFoldOfAHugeRewardPaysIntMax) {
+    WonWithAdverts w;
+    w.g.rig().finalGunNumber = 0;
+    w.g.rig().finalManKilled = 429'496'730;  // five times this is 2^31 + 2
+    w.win();
+    w.g.level().MultipleCoin();
+    EXPECT_EQ(AdManager::Instance->multiCoin, std::numeric_limits<int>::max());
 }
 
 TEST(GameManagerAdverts, OnceTheRewardIsClaimedTheFiveFoldClaimAsksForNothing) {

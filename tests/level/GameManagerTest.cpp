@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
@@ -9,8 +10,10 @@
 
 #include "platform/core/Log.h"
 #include "platform/data/EventOutbox.h"
+#include "platform/data/Store.h"
 #include "platform/ui/UiImage.h"
 #include "support/GameWorld.h"
+#include "support/TempDir.h"
 
 namespace ys {
 namespace {
@@ -139,8 +142,28 @@ TEST(LevelReward, FormulaInFloatArithmetic) {
 }
 
 TEST(LevelReward, ValuesBeyondTheIntegerRangeAreBounded) {
-    EXPECT_EQ(GameManager::levelReward(0, 1, 1.0f, 1e30f, 1.0f), std::numeric_limits<int>::max());
+    const int most = std::numeric_limits<int>::max();
+    EXPECT_EQ(GameManager::levelReward(0, 1, 1.0f, 1e30f, 1.0f), most);
     EXPECT_EQ(GameManager::levelReward(0, 1, 1.0f, std::nanf(""), 1.0f), 0);
+    // The float below 2^31 still fits an int and is paid as it is; float(INT_MAX) is 2^31.
+    EXPECT_EQ(GameManager::levelReward(0, 2147483520, 1.0f, 1.0f, 1.0f), 2147483520);
+    EXPECT_EQ(GameManager::levelReward(0, most, 1.0f, 1.0f, 1.0f), most);
+}
+
+TEST(LevelReward, TheFiveFoldRewardAndEveryPaymentStopAtIntMax) {
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    const struct {
+        int reward, fiveFold;
+    } fiveFolds[] = {{0, 0}, {9, 45}, {429496729, 2147483645}, {429496730, most}, {most, most}};
+    for (const auto& c : fiveFolds) EXPECT_EQ(GameManager::fiveFoldReward(c.reward), c.fiveFold) << c.reward;
+    const struct {
+        int coins, amount, after;
+    } payments[] = {
+        {100, 9, 109}, {most - 5, 9, most}, {most, most, most}, {-20, 5, -15}, {least, -1, least},
+    };
+    for (const auto& c : payments)
+        EXPECT_EQ(GameManager::coinsAfter(c.coins, c.amount), c.after) << c.coins << " + " << c.amount;
 }
 
 // ---- Win ------------------------------------------------------------------------------------
@@ -175,6 +198,27 @@ TEST(GameManagerWin, ShowsTheRewardAndAdvancesTheLevel) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].name, "levelCompleted");
     EXPECT_EQ(events[1].params["level"], 3);
+}
+
+TEST(GameManagerWin, AHugeRewardShowsItsFiveFoldStoppedAtIntMaxAndItsClaimsStopThere) {
+    Won w(3);
+    w.g.rig().finalGunNumber = 0;
+    w.g.rig().finalManKilled = 500'000'000;
+    w.win();
+    EXPECT_EQ(w.g.text("Canvas/Win/Rewardtext"), "2147483647");
+    EXPECT_EQ(w.g.text("Canvas/Win/Claim/ClaimText"), "500000000");
+
+    w.g.store().setInt("Coin", 2'000'000'000);
+    w.g.level().nextLevel(true);
+    EXPECT_EQ(w.g.store().getInt("Coin"), std::numeric_limits<int>::max());
+}
+
+TEST(GameManagerWin, TheCoinKeyStopsTheBalanceAtIntMax) {
+    Won w(3);
+    w.win();
+    w.g.store().setInt("Coin", std::numeric_limits<int>::max() - 100);
+    w.g.key(Key::V);
+    EXPECT_EQ(w.g.store().getInt("Coin"), std::numeric_limits<int>::max());
 }
 
 TEST(GameManagerWin, MilestoneTokensAreSentWhenTheNewLevelIsATenth) {
@@ -335,6 +379,45 @@ TEST(GameManagerFail, ReportsAndShowsTheFailScreenWithoutStoringAnything) {
     EXPECT_EQ(w.g.store().all(), before);
     w.g.world.runFor(1.0);
     EXPECT_TRUE(w.g.object("Canvas/Fail").activeSelf());
+}
+
+// ---- Backups --------------------------------------------------------------------------------
+
+TEST(GameManagerBackup, EveryLevelEndBacksUpWhatItStored) {
+    const struct {
+        const char* moment;
+        void (*end)(GameManager&);
+        const char* key;
+        int value;
+    } moments[] = {
+        {"win", [](GameManager& level) { level.winGame(); }, "Level", 4},
+        {"fail", [](GameManager& level) { level.failGame(); }, "Level", 3},
+        {"plain claim",
+         [](GameManager& level) {
+             level.winGame();
+             level.nextLevel(true);
+         },
+         "Coin", 9},
+    };
+    for (const auto& m : moments) {
+        test::TempDir dir;
+        const std::filesystem::path backup = StoreDatabase::backupPath(dir / "store.db");
+        GameWorld g("{}", 1, dir.path().string());
+        g.store().setInt("Level", 3);
+        g.store().setFloat("LootMultiplier", 1.0f);
+        g.load();
+        g.start();
+        g.rig().finalGunNumber = 37;
+        g.rig().finalManKilled = 5;
+        g.rig().xAmount = 1.5f;
+        ASSERT_FALSE(std::filesystem::exists(backup)) << m.moment << ": no backup before the level ends";
+
+        m.end(g.level());
+        ASSERT_TRUE(std::filesystem::exists(backup)) << m.moment;
+        // A copy, so reading it cannot change it.
+        std::filesystem::copy_file(backup, dir / "read.db");
+        EXPECT_EQ(Store::open(dir / "read.db")->getInt(m.key, -1), m.value) << m.moment;
+    }
 }
 
 TEST(GameManagerQuit, QuittingOnlyWritesFirstOpened) {

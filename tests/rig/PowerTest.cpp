@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/physics/Collider.h"
+#include "platform/tween/TweenEngine.h"
 #include "platform/ui/UiImage.h"
 #include "rig/SingleGun.h"
 #include "support/GameWorld.h"
@@ -183,6 +185,136 @@ TEST(PowerLabel, CountsThroughNegativesAsAbsoluteValuesAndEndsPlain) {
     EXPECT_EQ(r.g.object("Canvas/InGame/PowerText").getComponent<Text>()->color, Color(1.0f));
     EXPECT_EQ(label.localScale(), Vec3(1.0f));
     EXPECT_NEAR(deltaAngle(0.0f, label.eulerAngles().z), 0.0f, 1e-3f);
+}
+
+/// The count the engine's integer tween gives, frame by frame: the label's count as it always
+/// was. Its floats hold every whole number up to 2^24.
+std::vector<int> integerTweenCount(int from, int to, float seconds, int frames) {
+    FrameClock clock;
+    TweenEngine tweens(clock);
+    int field = from;
+    tweens.integer(field, nullptr, to, seconds).ease(Ease::Linear);
+    std::vector<int> counted;
+    for (int frame = 1; frame <= frames; ++frame) {
+        clock.frame = frame;
+        clock.delta = ticksPerFrame(60);
+        tweens.advance();
+        counted.push_back(field);
+    }
+    return counted;
+}
+
+/// The same count through countedPower, as the rig's label runs it.
+std::vector<int> labelCount(int from, int to, float seconds, int frames) {
+    FrameClock clock;
+    TweenEngine tweens(clock);
+    int field = from;
+    tweens
+        .floatValue(&field, nullptr, 0.0f, 1.0f, seconds,
+                    [&](float progress) { field = GunParentScript::countedPower(from, to, progress); })
+        .ease(Ease::Linear);
+    std::vector<int> counted;
+    for (int frame = 1; frame <= frames; ++frame) {
+        clock.frame = frame;
+        clock.delta = ticksPerFrame(60);
+        tweens.advance();
+        counted.push_back(field);
+    }
+    return counted;
+}
+
+TEST(PowerCount, WhereFloatsHoldEveryWholeNumberItCountsAsItAlwaysHas) {
+    const struct {
+        int from, to;
+        float seconds;
+    } cases[] = {
+        {5, 15, 0.5f},   {-30, 10, 0.5f}, {1415, 375, 0.5f},
+        {0, -597, 0.5f},  // halves in the middle, where exact rounding would differ by one
+        {0, 15, 0.5f},   {7, 8, 0.2f},    {-16777216, 16777216, 0.5f},
+        {12, 12, 0.5f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(labelCount(c.from, c.to, c.seconds, 40), integerTweenCount(c.from, c.to, c.seconds, 40))
+            << c.from << " to " << c.to;
+    }
+}
+
+TEST(PowerCount, BeyondItCountsInWholeNumbersAndLandsOnThePower) {
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    const struct {
+        int from, to;
+        int halfWay;
+    } cases[] = {
+        {0, 16777217, 8388609},  // a float holds 16777216 and 16777218, not the power
+        {5, most, 1073741826},  {most, 5, 1073741826}, {least, most, 0}, {16777217, 16777219, 16777218},
+    };
+    for (const auto& c : cases) {
+        const std::vector<int> counted = labelCount(c.from, c.to, 0.5f, 30);
+        EXPECT_EQ(counted[14], c.halfWay) << c.from << " to " << c.to << ", frame 15 of 30";
+        EXPECT_EQ(counted.back(), c.to) << c.from << " to " << c.to;
+        const auto [low, high] = std::minmax(c.from, c.to);
+        EXPECT_TRUE(
+            std::all_of(counted.begin(), counted.end(), [&](int n) { return n >= low && n <= high; }));
+        EXPECT_TRUE(c.from < c.to ? std::is_sorted(counted.begin(), counted.end())
+                                  : std::is_sorted(counted.rbegin(), counted.rend()));
+    }
+}
+
+TEST(PowerLabel, ShowsTheMagnitudeOfEveryPowerAnIntHolds) {
+    EXPECT_EQ(GunParentScript::powerLabel(5), "5");
+    EXPECT_EQ(GunParentScript::powerLabel(-30), "30");
+    EXPECT_EQ(GunParentScript::powerLabel(std::numeric_limits<int>::max()), "2147483647");
+    EXPECT_EQ(GunParentScript::powerLabel(std::numeric_limits<int>::min()), "2147483648");
+}
+
+TEST(PowerLabel, CountsToTheSaturatedPowerAndStops) {
+    for (const int power : {16777217, std::numeric_limits<int>::max()}) {
+        Rig r;
+        const std::size_t idle = r.g.world.sequences().runningCount();
+        r.rise(power);
+        r.g.world.runFrames(1 + 16);
+        const long long shown = std::stoll(r.label());
+        EXPECT_GT(shown, 5) << power;
+        EXPECT_LT(shown, power) << power;
+        r.g.world.runFor(1.5);
+        EXPECT_EQ(r.label(), std::to_string(power));
+        EXPECT_EQ(r.rig().powerWritten, power);
+        EXPECT_EQ(r.g.world.sequences().runningCount(), idle) << "the count to " << power << " ends";
+    }
+}
+
+TEST(PowerLabel, AStartPowerOfIntMinShowsItsMagnitude) {
+    GameWorld g;
+    g.store().setInt("StartPower", std::numeric_limits<int>::min());
+    g.load();
+    g.world.runFrame();
+    EXPECT_EQ(g.text("Canvas/InGame/PowerText"), "2147483648");
+}
+
+TEST(DevelopmentKeys, LAndKChangeThePowerByTenAndStopAtTheEndsOfTheIntRange) {
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    const struct {
+        Key key;
+        int before, after, settled;
+    } cases[] = {
+        {Key::L, 5, 15, 15},
+        {Key::K, 25, 15, 15},
+        {Key::L, most - 5, most, most},
+        {Key::L, most, most, most},
+        // Down to INT_MIN, not round to INT_MAX - 4; the re-evaluation then lifts it to 1.
+        {Key::K, least + 5, least, 1},
+    };
+    for (const auto& c : cases) {
+        Rig r;
+        r.rig().currentPower = c.before;
+        r.g.key(c.key);
+        EXPECT_EQ(r.rig().currentPower, c.after) << c.before;
+        r.g.world.runFor(1.0);
+        EXPECT_EQ(r.rig().currentPower, c.settled) << c.before;
+        EXPECT_EQ(r.label(), std::to_string(c.settled)) << c.before;
+    }
 }
 
 TEST(PowerLabel, FlashesGreenOnARiseAndRedOnAFall) {

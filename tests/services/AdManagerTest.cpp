@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -271,6 +272,16 @@ TEST(AdManagerRewarded, AFinishedFiveFoldClaimPaysItsCoinsAndGoesOnWithoutThePla
     EXPECT_EQ(a.g.store().getInt("LevelPref"), 2) << "the next level is chosen";
     ASSERT_NE(CoinExplotion::Instance, nullptr);
     EXPECT_EQ(CoinExplotion::Instance->startPos->position(), Vec3(-5, 5, 0)) << "from the five-fold claim";
+}
+
+TEST(AdManagerRewarded, AFinishedFiveFoldClaimStopsTheBalanceAtIntMax) {
+    Ads a;
+    a.ready();
+    a.g.store().setInt("Coin", std::numeric_limits<int>::max() - 10);
+    a.ad().multiCoin = 45;
+    a.ad().CallRewarded(2);
+    a.g.world.runFrame();
+    EXPECT_EQ(a.g.store().getInt("Coin"), std::numeric_limits<int>::max());
 }
 
 TEST(AdManagerRewarded, AFiveFoldAdvertEndingAfterThePlainClaimPaysNothing) {

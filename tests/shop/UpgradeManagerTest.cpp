@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,9 +11,11 @@
 #include "combat/ObjectPooler.h"
 #include "platform/core/Log.h"
 #include "platform/data/EventOutbox.h"
+#include "platform/data/Store.h"
 #include "services/AdManager.h"
 #include "shop/UpgradeManager.h"
 #include "support/GameWorld.h"
+#include "support/TempDir.h"
 
 namespace ys {
 namespace {
@@ -318,6 +321,42 @@ TEST(LootUpgrades, FiveFromOneStoreTheFloatSumNotOneAndAHalf) {
     EXPECT_EQ(s.shop().lootRewardAmount, 2);
     EXPECT_EQ(s.shop().lastBought, 2);
     EXPECT_EQ(s.events("LootUpgradeRwWatched").size(), 2u);
+}
+
+// ---- Backups ---------------------------------------------------------------------------------
+
+TEST(UpgradeBackup, EveryUpgradeTakenBacksUpWhatItStoredAndARefusedPurchaseNothing) {
+    const struct {
+        const char* upgrade;
+        void (UpgradeManager::*take)();
+        int coins;
+        const char* key;
+        int value;
+    } upgrades[] = {
+        {"power bought", &UpgradeManager::PowerUpgrade, 150, "StartPower", 6},
+        {"loot bought", &UpgradeManager::LootUpgrade, 150, "Coin", 0},
+        {"power by advert", &UpgradeManager::PowerUpgradeRewardedReward, 0, "PowerLevel", 2},
+        {"loot by advert", &UpgradeManager::LootUpgradeRewardedReward, 0, "LootLevel", 2},
+        {"power unaffordable", &UpgradeManager::PowerUpgrade, 149, "", 0},
+    };
+    for (const auto& u : upgrades) {
+        test::TempDir dir;
+        const std::filesystem::path backup = StoreDatabase::backupPath(dir / "store.db");
+        GameWorld g("{}", 1, dir.path().string());
+        g.store().setInt("Coin", u.coins);
+        g.load("Shop");
+        g.world.runFrame();
+        ASSERT_NE(UpgradeManager::instance, nullptr);
+        (UpgradeManager::instance->*u.take)();
+        if (*u.key == '\0') {
+            EXPECT_FALSE(std::filesystem::exists(backup)) << u.upgrade;
+            continue;
+        }
+        ASSERT_TRUE(std::filesystem::exists(backup)) << u.upgrade;
+        // A copy, so reading it cannot change it.
+        std::filesystem::copy_file(backup, dir / "read.db");
+        EXPECT_EQ(Store::open(dir / "read.db")->getInt(u.key, -1), u.value) << u.upgrade;
+    }
 }
 
 // ---- Advert buttons --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/AppContext.h"
 #include "level/GameManager.h"
@@ -27,12 +28,13 @@ struct MissingInScene : std::runtime_error {
 };
 
 /// The game as the app runs it (every component type, the local outside services, an empty
-/// store in memory), over the tiny levels in tests/fixtures/game. Input is scripted in
-/// viewport coordinates, as players' fingers would give it on a 1080 x 1920 screen.
+/// store in memory or the store of `dataDir`), over the tiny levels in tests/fixtures/game. Input
+/// is scripted in viewport coordinates, as players' fingers would give it on a 1080 x 1920 screen.
 class GameWorld {
   public:
-    explicit GameWorld(std::string_view remoteSettings = "{}", std::uint64_t seed = 1)
-        : app_(options(seed), app::Reproducible::Yes), world(*app_.world) {
+    explicit GameWorld(std::string_view remoteSettings = "{}", std::uint64_t seed = 1,
+                       std::string dataDir = {})
+        : app_(options(seed, std::move(dataDir)), app::Reproducible::Yes), world(*app_.world) {
         world.setRemoteSettings(
             std::make_unique<RemoteSettings>(RemoteSettings::fromJsonText(remoteSettings, "test settings")));
         input = &InputSystem::of(world).addSource<ScriptedInput>();
@@ -81,10 +83,11 @@ class GameWorld {
         return *found;
     }
 
-    static app::CommonOptions options(std::uint64_t seed) {
+    static app::CommonOptions options(std::uint64_t seed, std::string dataDir) {
         app::CommonOptions o;
         o.assets = YEARSHOT_FIXTURES "/game";
         o.seed = seed;
+        o.dataDir = std::move(dataDir);
         return o;
     }
 

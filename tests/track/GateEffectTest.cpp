@@ -102,6 +102,23 @@ TEST(GateEffect, ResultsBeyondTheIntRangeStopAtItsEnds) {
     expectCases("saturation", cases);
 }
 
+TEST(GateEffect, SaturatedPowerKeepsWhatFitsAndStopsTheRestAtTheEnds) {
+    const struct {
+        long long value;
+        int power;
+    } cases[] = {
+        {0, 0},
+        {-42, -42},
+        {INT_MAX, INT_MAX},
+        {INT_MAX + 1LL, INT_MAX},
+        {INT_MIN, INT_MIN},
+        {INT_MIN - 1LL, INT_MIN},
+        {LLONG_MAX, INT_MAX},
+        {LLONG_MIN, INT_MIN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(saturatedPower(c.value), c.power) << c.value;
+}
+
 TEST(GateEffect, AWeaponDoorLeavesThePowerAlone) {
     const GateCase cases[] = {
         {DoorType::GunAmountDoor, 3, false, 10, 2, {10, 0, kNone}},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace ys {
 
@@ -11,8 +12,17 @@ using Ticks = std::int64_t;
 inline constexpr Ticks kTicksPerSecond = 720000;
 
 /// Rounds to the nearest tick: 0.2f is not exact in binary, but it must still mean 12 frames at 60 fps.
+/// Times beyond the tick range (about 400 000 years) stop at its ends and NaN is 0: rounding them
+/// would give whatever the conversion happens to give, often the most negative tick, which is
+/// "long ago" to every deadline.
 inline Ticks ticksFromSeconds(double seconds) {
-    return static_cast<Ticks>(std::llround(seconds * static_cast<double>(kTicksPerSecond)));
+    const double ticks = seconds * static_cast<double>(kTicksPerSecond);
+    // 2^63 as a double: the first value past the largest tick.
+    constexpr double kBeyond = 9223372036854775808.0;
+    if (std::isnan(ticks)) return 0;
+    if (ticks >= kBeyond) return std::numeric_limits<Ticks>::max();
+    if (ticks <= -kBeyond) return std::numeric_limits<Ticks>::min();
+    return static_cast<Ticks>(std::llround(ticks));
 }
 
 inline constexpr double secondsFromTicks(Ticks ticks) {

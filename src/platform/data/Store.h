@@ -40,9 +40,10 @@ class Store {
     using Value = std::variant<int, float, std::string_view>;
 
     /// Opens the store kept in `file`, creating the file and its parent directories if needed.
-    /// A damaged file is moved aside and an empty store opened in its place; a file that cannot
-    /// be opened at all leaves the store in memory only. StoreDatabase::open tells how. Never
-    /// returns null.
+    /// A damaged file is moved aside and the backup of the last level end restored in its place
+    /// (an empty store when there is none); a newer build's file, or one in a folder that cannot
+    /// be written, is read into memory and left untouched; a file that cannot be read at all
+    /// leaves the store in memory only. StoreDatabase::open tells how. Never returns null.
     [[nodiscard]] static std::unique_ptr<Store> open(const std::filesystem::path& file);
 
     /// An empty store that lives in memory only.
@@ -79,9 +80,19 @@ class Store {
     /// logs, sets `error` to the reason and returns false.
     bool set(std::string_view key, Value value, std::string& error);
 
-    /// False when the values live in memory only (openInMemory, or a file that could not be
-    /// opened at all): what is written then is gone when the store closes.
+    /// Copies the store to its backup beside the file (StoreDatabase::keepBackup), which `open`
+    /// restores when the file is found damaged. The game calls it at every level end, after that
+    /// moment's writes. Does nothing for a store that is not persistent.
+    void keepBackup() { database_->keepBackup(); }
+
+    /// False when the values live in memory only (openInMemory, a file only read, or one that
+    /// could not be opened at all): what is written then is gone when the store closes.
     [[nodiscard]] bool persistent() const { return database_->persistent(); }
+
+    /// How `open` came by the values, and the one line it logged about that ("" when the file
+    /// opened as it was), for callers that tell the player.
+    [[nodiscard]] StoreDatabase::Opening opening() const { return database_->opening(); }
+    [[nodiscard]] const std::string& openNotice() const { return database_->notice(); }
 
     /// The database the values live in, shared by other tables of the same file (the event outbox).
     [[nodiscard]] StoreDatabase& database() const { return *database_; }

@@ -38,14 +38,36 @@ class StoreDatabase {
         static constexpr std::string_view kSelectAll = "SELECT key, type, value FROM store ORDER BY key";
     };
 
+    /// How `open` came by the data it holds. The one log line `open` wrote says the same.
+    enum class Opening {
+        /// The file as it was, or a new empty one where there was none; every in-memory database.
+        Opened,
+        /// The file was damaged, empty or missing: the backup of the last level end replaced it.
+        Restored,
+        /// The file was damaged and no usable backup was there: a new empty store replaced it.
+        Reset,
+        /// The file can be read but not written (a newer build's, or in a read-only folder): its
+        /// values were copied into memory and the file is left untouched; nothing is saved.
+        ReadOnly,
+        /// Nothing usable could be read or written: an empty store in memory.
+        MemoryOnly,
+    };
+
     /// Opens the database kept in `file`, creating the file and its parent directories if needed.
     ///
-    /// A file that is not a usable store (not a database, corrupt, or a database with another
-    /// schema or schema version) is renamed aside to `<file>.damaged-<YYYYmmdd-HHMMSS>` (UTC,
-    /// with `-2`, `-3`... when that name is taken) and an empty database is opened in its place;
-    /// one log line names both paths. If the file cannot be opened at all (no permission, locked,
-    /// a directory), the database lives in memory only and a log line says so. Never returns null.
+    /// A damaged file (not a database, failing SQLite's integrity check, or a database with
+    /// another schema) is renamed aside to `<file>.damaged-<YYYYmmdd-HHMMSS>` (UTC, with `-2`,
+    /// `-3`... when that name is taken), the check's details are written beside it to
+    /// `<aside>.txt`, and the backup of the last level end (`keepBackup`) is restored in its
+    /// place; only when the backup is missing or damaged too does an empty store start. An empty
+    /// or missing file beside a backup is restored the same way. A file of a newer schema version
+    /// is never moved: like a file in a folder that cannot be written, it is read into memory and
+    /// left as it is. A file that cannot be read at all leaves the database in memory only. Each
+    /// of these writes one log line naming the paths and what was kept. Never returns null.
     [[nodiscard]] static std::unique_ptr<StoreDatabase> open(const std::filesystem::path& file);
+
+    /// Where `open` and `keepBackup` keep the backup of the store kept in `file`.
+    [[nodiscard]] static std::filesystem::path backupPath(const std::filesystem::path& file);
 
     /// An empty database that lives in memory only.
     [[nodiscard]] static std::unique_ptr<StoreDatabase> openInMemory();
@@ -56,6 +78,12 @@ class StoreDatabase {
     StoreDatabase(StoreDatabase&&) = delete;
     StoreDatabase& operator=(StoreDatabase&&) = delete;
 
+    /// Copies the whole database to backupPath() with SQLite's online backup, atomically: the copy
+    /// is written beside it, synced and renamed over the old one, so a crash leaves the previous
+    /// backup. Does nothing for a database that is not persistent. On failure logs one line and
+    /// returns false; the store itself is untouched.
+    bool keepBackup();
+
     /// Prepares `sql` on this connection; null (with a log line) if it does not compile or there
     /// is no connection at all (out of memory on opening).
     [[nodiscard]] Statement prepare(std::string_view sql) const;
@@ -64,20 +92,31 @@ class StoreDatabase {
     /// only when not even an in-memory database could be created.
     [[nodiscard]] sqlite3* handle() const { return db_; }
 
-    /// False when the data lives in memory only (openInMemory, or a file that could not be
-    /// opened at all): what is written then is gone when the database closes.
-    [[nodiscard]] bool persistent() const { return name_ != kInMemory; }
+    /// False when the data lives in memory only (openInMemory, a file only read, or one that
+    /// could not be opened at all): what is written then is gone when the database closes.
+    [[nodiscard]] bool persistent() const { return !file_.empty(); }
 
     /// The file name, or ":memory:", for log lines.
     [[nodiscard]] const std::string& name() const { return name_; }
 
-  private:
-    static constexpr std::string_view kInMemory = ":memory:";
+    /// How `open` came by the data; Opened for openInMemory.
+    [[nodiscard]] Opening opening() const { return opening_; }
+    /// The line `open` logged about the file, or "" when it opened as it was.
+    [[nodiscard]] const std::string& notice() const { return notice_; }
 
-    StoreDatabase(sqlite3* db, std::string name);
+  private:
+    StoreDatabase(sqlite3* db, std::string name, std::filesystem::path file, Opening opening,
+                  std::string notice);
+    /// A database in memory that stands in for `file`, logging `notice`.
+    static std::unique_ptr<StoreDatabase> inMemory(sqlite3* db, const std::filesystem::path& file,
+                                                   Opening opening, std::string notice);
 
     sqlite3* db_;
     std::string name_;
+    /// The file written to; empty when the data lives in memory.
+    std::filesystem::path file_;
+    Opening opening_;
+    std::string notice_;
 };
 
 }  // namespace ys

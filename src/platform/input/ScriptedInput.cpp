@@ -1,7 +1,9 @@
 #include "platform/input/ScriptedInput.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +20,18 @@ InputEvent pointerEvent(InputEvent::Kind kind, Vec2 position) {
     return e;
 }
 
+// Both stop at the end of the tick range: a step added in code far enough ahead then waits for
+// ever instead of wrapping round to the first frame.
+Ticks laterBy(Ticks at, Ticks length) {
+    Ticks sum = 0;
+    return __builtin_add_overflow(at, length, &sum) ? std::numeric_limits<Ticks>::max() : sum;
+}
+
+Ticks frameStart(std::int64_t frame, Ticks frameLength) {
+    Ticks product = 0;
+    return __builtin_mul_overflow(frame, frameLength, &product) ? std::numeric_limits<Ticks>::max() : product;
+}
+
 bool due(const When& when, const World& world) {
     return when.frameNumber >= 0 ? world.frameCount() >= when.frameNumber : world.now() >= when.at;
 }
@@ -31,6 +45,26 @@ bool readPoint(const nlohmann::json& j, Vec2 screen, Vec2& out) {
     if (!(x >= 0.0 && x <= 1.0 && y >= 0.0 && y <= 1.0)) return false;
     out = screenFromViewport(Vec2(static_cast<float>(x), static_cast<float>(y)), screen);
     return true;
+}
+
+const std::string kLatestText = std::to_string(static_cast<std::int64_t>(ScriptedInput::kLatestSeconds));
+
+/// A time or duration of a script line: a number of seconds within the script's reach (this also
+/// refuses NaN and infinities).
+bool isSeconds(const nlohmann::json& value) {
+    if (!value.is_number()) return false;
+    const double seconds = value.get<double>();
+    return seconds >= 0.0 && seconds <= ScriptedInput::kLatestSeconds;
+}
+
+/// A frame number of a script line. Integers past the int64 range arrive unsigned, and 1e18 as
+/// a float: neither is a frame.
+bool isFrame(const nlohmann::json& value) {
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(ScriptedInput::kLatestFrame);
+    if (!value.is_number_integer()) return false;
+    const std::int64_t frame = value.get<std::int64_t>();
+    return frame >= 0 && frame <= ScriptedInput::kLatestFrame;
 }
 
 std::string pointProblem(const std::string& key, const nlohmann::json& value) {
@@ -63,9 +97,11 @@ void ScriptedInput::key(When when, Key key) {
 Ticks ScriptedInput::lastMoment(Ticks frameLength) const {
     Ticks last = 0;
     for (const Step& s : steps_) {
-        const Ticks at = s.when.frameNumber >= 0 ? s.when.frameNumber * frameLength : s.when.at;
-        last = std::max(last, at + (s.action == Action::Drag ? ticksFromSeconds(s.seconds) : 0) +
-                                  (s.action == Action::Tap ? frameLength : 0));
+        const Ticks at = s.when.frameNumber >= 0 ? frameStart(s.when.frameNumber, frameLength) : s.when.at;
+        const Ticks length = s.action == Action::Drag  ? ticksFromSeconds(s.seconds)
+                             : s.action == Action::Tap ? frameLength
+                                                       : 0;
+        last = std::max(last, laterBy(at, length));
     }
     for (const ActiveDrag& d : drags_) last = std::max(last, d.end);
     return last;
@@ -114,8 +150,8 @@ void ScriptedInput::fire(const Step& step, Ticks now, std::vector<InputEvent>& o
             return;
         case Action::Drag:
             out.push_back(pointerEvent(InputEvent::Kind::PointerDown, step.position));
-            drags_.push_back(
-                {now, now + std::max<Ticks>(ticksFromSeconds(step.seconds), 1), step.position, step.to});
+            drags_.push_back({now, laterBy(now, std::max<Ticks>(ticksFromSeconds(step.seconds), 1)),
+                              step.position, step.to});
             return;
         case Action::Key: {
             InputEvent e;
@@ -174,13 +210,14 @@ ScriptedInput::Step ScriptedInput::readStep(const nlohmann::json& line, Vec2 scr
             if (timed) problems.emplace_back("give either \"t\" or \"frame\", not both");
             timed = true;
             if (key == "t") {
-                if (!value.is_number() || !(value.get<double>() >= 0.0) ||
-                    !std::isfinite(value.get<double>()))
-                    problems.push_back("\"t\" must be a number of seconds, 0 or more, got " + value.dump());
+                if (!isSeconds(value))
+                    problems.push_back("\"t\" must be a number of seconds from 0 to " + kLatestText +
+                                       ", got " + value.dump());
                 else
                     step.when = When::seconds(value.get<double>());
-            } else if (!value.is_number_integer() || value.get<std::int64_t>() < 0) {
-                problems.push_back("\"frame\" must be a frame number, 0 or more, got " + value.dump());
+            } else if (!isFrame(value)) {
+                problems.push_back("\"frame\" must be a frame number from 0 to " +
+                                   std::to_string(kLatestFrame) + ", got " + value.dump());
             } else {
                 step.when = When::frame(value.get<std::int64_t>());
             }
@@ -231,9 +268,9 @@ void ScriptedInput::readDrag(const nlohmann::json& drag, Vec2 screenSize, Step& 
             if (!readPoint(value, screenSize, key == "from" ? step.position : step.to))
                 problems.push_back(pointProblem("drag/" + key, value));
         } else if (key == "duration") {
-            if (!value.is_number() || !(value.get<double>() >= 0.0) || !std::isfinite(value.get<double>()))
-                problems.push_back("\"drag/duration\" must be a number of seconds, 0 or more, got " +
-                                   value.dump());
+            if (!isSeconds(value))
+                problems.push_back("\"drag/duration\" must be a number of seconds from 0 to " + kLatestText +
+                                   ", got " + value.dump());
             else
                 step.seconds = value.get<double>();
         } else {

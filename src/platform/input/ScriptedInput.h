@@ -36,6 +36,12 @@ Vec2 screenFromViewport(Vec2 viewport, Vec2 screenSize);
 /// its moment; steps due in the same frame fire in the order they were added.
 class ScriptedInput : public InputSource {
   public:
+    /// The latest "t" and the longest "drag/duration" a script may give, in seconds (11.5 days of
+    /// game time), and its latest "frame" (19 days at 60 fps): far beyond any run, and small
+    /// enough that every moment a script names, summed, stays well inside the tick range.
+    static constexpr double kLatestSeconds = 1'000'000.0;
+    static constexpr std::int64_t kLatestFrame = 100'000'000;
+
     /// Press, then release one frame later at the same place (a tap any button sees).
     void tap(When when, Vec2 position);
     void press(When when, Vec2 position);
@@ -51,13 +57,15 @@ class ScriptedInput : public InputSource {
     /// top) converted to pixels of a screen of `screenSize`:
     /// {"t":0.5,"tap":[0.5,0.5]}, {"frame":3,"press":[x,y]}, {"t":1,"move":[x,y]},
     /// {"t":1.2,"release":[x,y]}, {"t":2,"drag":{"from":[x,y],"to":[x,y],"duration":0.5}},
-    /// {"t":3,"key":"L"}. Blank lines and lines starting with "#" are skipped. On a bad line
-    /// nothing is added and `errors` gets "<name>:<line>: <what is wrong>" for every bad line.
+    /// {"t":3,"key":"L"}. Blank lines and lines starting with "#" are skipped. Times, durations
+    /// and frames beyond kLatestSeconds and kLatestFrame are bad lines. On a bad line nothing is
+    /// added and `errors` gets "<name>:<line>: <what is wrong>" for every bad line.
     bool readJsonLines(std::string_view text, std::string_view name, Vec2 screenSize,
                        std::vector<std::string>& errors);
 
     /// When the last step not yet fired is over (a drag's release included), taking frame
-    /// numbers at `frameLength` each; 0 when nothing is left.
+    /// numbers at `frameLength` each; 0 when nothing is left. Steps added in code beyond the
+    /// tick range make it the largest tick, never an early one.
     [[nodiscard]] Ticks lastMoment(Ticks frameLength) const;
 
     /// Steps not yet fired (a drag counts until it releases).

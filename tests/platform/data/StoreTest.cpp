@@ -29,7 +29,7 @@ std::vector<std::filesystem::path> damagedCopies(const std::filesystem::path& fi
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
         const std::string name = entry.path().filename().string();
         const bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
-        if (name.starts_with(prefix) && !companion) {
+        if (name.starts_with(prefix) && !companion && !name.ends_with(".txt")) {
             found.push_back(entry.path());
         }
     }
@@ -255,10 +255,10 @@ const DamagedCase kDamagedCases[] = {
                       "CREATE TABLE outbox (id INTEGER PRIMARY KEY, time, service, name, params);"
                       "PRAGMA user_version = 1;");
      }},
-    {"NewerSchemaVersion",
+    {"OlderSchemaVersion",
      [](const std::filesystem::path& file) {
          makeDatabase(file,
-                      "CREATE TABLE t (x); PRAGMA application_id = 1498567496; PRAGMA user_version = 9;");
+                      "CREATE TABLE t (x); PRAGMA application_id = 1498567496; PRAGMA user_version = 0;");
      }},
 };
 
@@ -287,6 +287,9 @@ TEST_P(StoreDamage, DamagedFileIsMovedAsideWithOneLineAndAFreshStoreWorks) {
     ASSERT_EQ(lines.size(), 1u) << joined(lines);
     EXPECT_NE(lines[0].find("\"" + file.string() + "\""), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("\"" + copies[0].string() + "\""), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("there is no backup, so the progress starts afresh")) << lines[0];
+    EXPECT_TRUE(std::filesystem::exists(copies[0].string() + ".txt"))
+        << "the check's details beside the copy";
 
     capture.clear();
     auto reopened = Store::open(file);
@@ -297,34 +300,6 @@ TEST_P(StoreDamage, DamagedFileIsMovedAsideWithOneLineAndAFreshStoreWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Files, StoreDamage, ::testing::ValuesIn(kDamagedCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
-
-TEST(Store, ASaveFromANewerBuildIsMovedAsideNamingItsVersion) {
-    // The tables are the real ones, so only the version tells this build it cannot read the file.
-    TempDir dir;
-    const auto file = dir / "store.db";
-    Store::open(file)->setInt("Coin", 900);
-    const int newer = StoreDatabase::kSchemaVersion + 1;
-    makeDatabase(file, ("PRAGMA user_version = " + std::to_string(newer) + ";").c_str());
-    const std::string original = readFile(file);
-
-    log::Capture capture;
-    auto store = Store::open(file);
-    EXPECT_TRUE(store->persistent());
-    EXPECT_EQ(store->getInt("Coin", -1), -1) << "the newer save was read as if it were this build's";
-    const auto copies = damagedCopies(file);
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(readFile(copies[0]), original) << "the newer save must be kept untouched";
-    const auto lines = capture.lines();
-    ASSERT_EQ(lines.size(), 1u) << joined(lines);
-    const std::string version = "schema version " + std::to_string(newer) + ", expected " +
-                                std::to_string(StoreDatabase::kSchemaVersion);
-    EXPECT_NE(lines[0].find(version), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("\"" + copies[0].string() + "\""), std::string::npos) << lines[0];
-
-    store->setInt("Coin", 5);
-    store.reset();
-    EXPECT_EQ(Store::open(file)->getInt("Coin"), 5) << "the fresh store is this build's again";
-}
 
 TEST(Store, EachDamagedFileGetsItsOwnCopy) {
     TempDir dir;

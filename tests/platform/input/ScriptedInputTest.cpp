@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,7 +113,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"{\"t\":1,\"drag\":{\"from\":[0,0],\"to\":[1,1],\"duration\":-1}}",
                 "\"drag/duration\" must be"},
         BadLine{"{\"t\":1,\"drag\":{\"from\":[0,0],\"to\":[1,1],\"duration\":1,\"ease\":1}}",
-                "unknown key \"drag/ease\""}),
+                "unknown key \"drag/ease\""},
+        // Moments past the script's reach, which used to wrap round into the first frame.
+        BadLine{"{\"t\":1e300,\"key\":\"L\"}", "\"t\" must be a number of seconds from 0 to 1000000"},
+        BadLine{"{\"t\":1000000.001,\"key\":\"L\"}", "\"t\" must be a number of seconds from 0 to 1000000"},
+        BadLine{"{\"frame\":1e18,\"key\":\"L\"}", "\"frame\" must be a frame number from 0 to 100000000"},
+        BadLine{"{\"frame\":1000000000000000000,\"key\":\"L\"}", "\"frame\" must be a frame number"},
+        BadLine{"{\"frame\":100000001,\"key\":\"L\"}", "\"frame\" must be a frame number"},
+        BadLine{"{\"frame\":18446744073709551615,\"key\":\"L\"}", "\"frame\" must be a frame number"},
+        BadLine{"{\"frame\":-1,\"key\":\"L\"}", "\"frame\" must be a frame number"},
+        BadLine{"{\"t\":1,\"drag\":{\"from\":[0,0],\"to\":[1,1],\"duration\":1e300}}",
+                "\"drag/duration\" must be a number of seconds from 0 to 1000000"}),
     // The case's place and the first words of its message: the line itself, JSON, would make a
     // long and unreadable test name.
     [](const auto& tested) {
@@ -127,6 +139,58 @@ INSTANTIATE_TEST_SUITE_P(
         while (name.back() == '_') name.pop_back();
         return name;
     });
+
+TEST(ScriptedInput, StepsAtTheLatestMomentsAreReadAndWaitForThem) {
+    World world;
+    auto& script = InputSystem::of(world).addSource<ScriptedInput>();
+    std::vector<std::string> errors;
+    ASSERT_TRUE(
+        script.readJsonLines("{\"t\":1000000,\"key\":\"L\"}\n"
+                             "{\"frame\":100000000,\"key\":\"K\"}\n"
+                             "{\"t\":1000000,\"drag\":{\"from\":[0,0],\"to\":[1,1],\"duration\":1000000}}",
+                             "far.jsonl", kScreen, errors))
+        << errors.front();
+    const Ticks frame = world.fixedFrameTicks();
+    EXPECT_EQ(script.lastMoment(frame), 2'000'000 * kTicksPerSecond) << "the drag's release is the last";
+    world.runFrames(3);
+    const InputSystem& input = InputSystem::of(world);
+    EXPECT_FALSE(input.keyWentDown(Key::L));
+    EXPECT_FALSE(input.pointerHeld());
+    EXPECT_EQ(script.pendingCount(), 3u) << "nothing so far ahead fires early";
+}
+
+TEST(ScriptedInput, StepsAddedInCodeBeyondTheTickRangeWaitInsteadOfWrapping) {
+    const Ticks frame = ticksPerFrame(60);
+    const Ticks never = std::numeric_limits<Ticks>::max();
+    const struct {
+        const char* what;
+        void (*add)(ScriptedInput&);
+    } cases[] = {
+        {"a time of 1e300 s", [](ScriptedInput& s) { s.key(When::seconds(1e300), Key::L); }},
+        {"a frame whose start is past the range",
+         [](ScriptedInput& s) { s.key(When::frame(std::numeric_limits<std::int64_t>::max() / 2), Key::L); }},
+        {"a drag whose release is past the range",
+         [](ScriptedInput& s) { s.drag(When::seconds(1.0), Vec2(0.0f), Vec2(1.0f), 1e300); }},
+        {"a tap whose release is past the range",
+         [](ScriptedInput& s) { s.tap(When::seconds(1e300), Vec2(0.0f)); }},
+    };
+    for (const auto& c : cases) {
+        ScriptedInput script;
+        c.add(script);
+        EXPECT_EQ(script.lastMoment(frame), never) << c.what;
+    }
+
+    World world;
+    auto& script = InputSystem::of(world).addSource<ScriptedInput>();
+    script.key(When::seconds(1e300), Key::L);
+    script.drag(When::nextFrame(), Vec2(0.0f), Vec2(100.0f, 0.0f), 1e300);
+    const InputSystem& input = InputSystem::of(world);
+    world.runFrames(3);
+    EXPECT_FALSE(input.keyWentDown(Key::L));
+    EXPECT_TRUE(input.pointerHeld()) << "a drag that never ends is still held";
+    EXPECT_LT(input.pointerPosition().x, 1e-6f) << "and has barely moved";
+    EXPECT_EQ(script.lastMoment(world.fixedFrameTicks()), never);
+}
 
 }  // namespace
 }  // namespace ys
