@@ -14,6 +14,7 @@
 #include "platform/world/World.h"
 #include "rig/GunParentScript.h"
 #include "services/Notification.h"
+#include "track/GateEffect.h"
 #include "track/XCanvas.h"
 
 namespace ys {
@@ -178,7 +179,7 @@ void EnemyScript::Die(const Vec3& direction) {
     if (rig->manKilled >= 1) {
         rig->manKilled -= 4;
     } else {
-        rig->currentPower -= 75;
+        rig->currentPower = saturatedPower(static_cast<long long>(rig->currentPower) - 75);
         startSequence(rig->LevelDown(1));
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/world/World.h"
 #include "rig/GunParentScript.h"
 #include "services/AdManager.h"
+#include "track/GateEffect.h"
 
 namespace ys {
 
@@ -150,12 +151,13 @@ GunParentScript* UpgradeManager::raiseRigPower() {
                   "UpgradeManager: the scene has no rig, so power upgrades count from the next level on");
         return nullptr;
     }
-    ++rig->currentPower;
+    // Saturated, as every other change of the power is.
+    rig->currentPower = saturatedPower(static_cast<long long>(rig->currentPower) + 1);
     // Before its first frame the rig has not bound its label yet; it is the level controller's.
     Text* label = rig->powerText;
     if (label == nullptr && GameManager::instance != nullptr) label = GameManager::instance->powerText;
-    // Absolute, as the rig itself writes it.
-    setText(label, std::to_string(std::abs(rig->currentPower)));
+    // As the rig itself writes it.
+    setText(label, GunParentScript::powerLabel(rig->currentPower));
     return rig;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <climits>
 #include <filesystem>
@@ -253,7 +255,11 @@ TEST(PowerUpgrades, ThePowerLabelIsWrittenAsTheRigWritesIt) {
         int startPower;
         bool firstFrame;
         const char* label;
-    } cases[] = {{-3, true, "2"}, {5, false, "6"}};
+        int power;
+    } cases[] = {{-3, true, "2", -2},
+                 {5, false, "6", 6},
+                 // At the top of the int range the power stays there, as a gate leaves it.
+                 {std::numeric_limits<int>::max(), true, "2147483647", std::numeric_limits<int>::max()}};
     for (const auto& c : cases) {
         GameWorld g;
         g.store().setInt("Coin", 150);
@@ -261,7 +267,7 @@ TEST(PowerUpgrades, ThePowerLabelIsWrittenAsTheRigWritesIt) {
         g.load("Shop");
         if (c.firstFrame) g.world.runFrame();
         UpgradeManager::instance->PowerUpgrade();
-        EXPECT_EQ(g.rig().currentPower, c.startPower + 1);
+        EXPECT_EQ(g.rig().currentPower, c.power);
         EXPECT_EQ(g.text("Canvas/InGame/PowerText"), c.label) << c.startPower;
     }
 }

@@ -1,5 +1,8 @@
 #include "platform/input/ScriptedInput.h"
 
+#include "platform/data/JsonFile.h"
+#include "platform/data/JsonText.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -68,7 +71,8 @@ bool isFrame(const nlohmann::json& value) {
 }
 
 std::string pointProblem(const std::string& key, const nlohmann::json& value) {
-    return "\"" + key + "\" must be a viewport point [x, y] with x and y from 0 to 1, got " + value.dump();
+    return "\"" + key + "\" must be a viewport point [x, y] with x and y from 0 to 1, got " +
+           describeValue(value);
 }
 
 }  // namespace
@@ -185,8 +189,12 @@ bool ScriptedInput::readJsonLines(std::string_view text, std::string_view name, 
         if (line.empty() || line.front() == '#') continue;
 
         std::vector<std::string> problems;
-        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded() || !j.is_object()) {
+        JsonProblem problem;
+        const nlohmann::json j = parseJson(line, problem);
+        if (j.is_discarded() && problem.length > 0) {
+            // A number no double holds: say which.
+            problems.push_back(problem.pointer + ": " + problem.message);
+        } else if (j.is_discarded() || !j.is_object()) {
             problems.emplace_back("expected a JSON object such as {\"t\":0.5,\"tap\":[0.5,0.5]}");
         } else {
             const Step step = readStep(j, screenSize, problems);
@@ -212,12 +220,12 @@ ScriptedInput::Step ScriptedInput::readStep(const nlohmann::json& line, Vec2 scr
             if (key == "t") {
                 if (!isSeconds(value))
                     problems.push_back("\"t\" must be a number of seconds from 0 to " + kLatestText +
-                                       ", got " + value.dump());
+                                       ", got " + describeValue(value));
                 else
                     step.when = When::seconds(value.get<double>());
             } else if (!isFrame(value)) {
                 problems.push_back("\"frame\" must be a frame number from 0 to " +
-                                   std::to_string(kLatestFrame) + ", got " + value.dump());
+                                   std::to_string(kLatestFrame) + ", got " + describeValue(value));
             } else {
                 step.when = When::frame(value.get<std::int64_t>());
             }
@@ -242,7 +250,7 @@ ScriptedInput::Step ScriptedInput::readStep(const nlohmann::json& line, Vec2 scr
                 problems.push_back(
                     "\"key\" must name a key (\"A\"..\"Z\", \"0\"..\"9\", \"Space\", \"Enter\", \"Escape\", "
                     "\"Backspace\", \"Tab\", \"Left\", \"Right\", \"Up\", \"Down\"), got " +
-                    value.dump());
+                    describeValue(value));
         } else {
             problems.push_back("unknown key \"" + key + "\"");
         }
@@ -258,7 +266,7 @@ void ScriptedInput::readDrag(const nlohmann::json& drag, Vec2 screenSize, Step& 
                              std::vector<std::string>& problems) {
     if (!drag.is_object()) {
         problems.push_back("\"drag\" must be {\"from\":[x,y],\"to\":[x,y],\"duration\":seconds}, got " +
-                           drag.dump());
+                           describeValue(drag));
         return;
     }
     for (const char* part : {"from", "to", "duration"})
@@ -270,7 +278,7 @@ void ScriptedInput::readDrag(const nlohmann::json& drag, Vec2 screenSize, Step& 
         } else if (key == "duration") {
             if (!isSeconds(value))
                 problems.push_back("\"drag/duration\" must be a number of seconds from 0 to " + kLatestText +
-                                   ", got " + value.dump());
+                                   ", got " + describeValue(value));
             else
                 step.seconds = value.get<double>();
         } else {

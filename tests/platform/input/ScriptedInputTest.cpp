@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"{\"t\":-1,\"tap\":[0.1,0.2]}", "\"t\" must be a number of seconds"},
         BadLine{"{\"t\":1,\"frame\":2,\"tap\":[0.1,0.2]}", "not both"},
         BadLine{"{\"t\":1,\"tap\":[0.1]}", "viewport point"},
+        BadLine{"{\"t\":1,\"tap\":[1e400,0.5]}", "/tap/0: number out of range: 1e400"},
         // Pixel positions, as older scripts gave them, are out of the viewport's range.
         BadLine{"{\"t\":1,\"press\":[540,960]}",
                 "\"press\" must be a viewport point [x, y] with x and y from 0 to 1"},
