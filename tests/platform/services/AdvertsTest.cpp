@@ -14,25 +14,17 @@
 #include "platform/data/RemoteSettings.h"
 #include "platform/services/Adverts.h"
 #include "platform/world/World.h"
+#include "support/RecordedEvents.h"
 
 namespace ys {
 namespace {
 
 using Json = nlohmann::json;
 
-struct Recorded {
-    std::string name;
-    Json params;
-    bool operator==(const Recorded&) const = default;
-};
-void PrintTo(const Recorded& r, std::ostream* os) {
-    *os << r.name << ' ' << r.params.dump();
-}
+using test::Recorded;
 
 std::vector<Recorded> adEvents(World& world) {
-    std::vector<Recorded> events;
-    for (const auto& e : world.outbox().byService("ads")) events.push_back({e.name, e.params});
-    return events;
+    return test::recordedBy(world, "ads");
 }
 
 const AdUnits kUnits{{"rewarded-unit"}, {"banner-unit"}, {"interstitial-unit"}};

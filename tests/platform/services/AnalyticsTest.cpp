@@ -10,25 +10,17 @@
 #include "platform/data/RemoteSettings.h"
 #include "platform/services/Analytics.h"
 #include "platform/world/World.h"
+#include "support/RecordedEvents.h"
 
 namespace ys {
 namespace {
 
 using Json = nlohmann::json;
 
-struct Recorded {
-    std::string name;
-    Json params;
-    bool operator==(const Recorded&) const = default;
-};
-void PrintTo(const Recorded& r, std::ostream* os) {
-    *os << r.name << ' ' << r.params.dump();
-}
+using test::Recorded;
 
 std::vector<Recorded> analyticsEvents(World& world) {
-    std::vector<Recorded> events;
-    for (const auto& e : world.outbox().byService("analytics")) events.push_back({e.name, e.params});
-    return events;
+    return test::recordedBy(world, "analytics");
 }
 
 TEST(LocalAnalytics, RecordsLevelEventsWithTheirLevelNumber) {
