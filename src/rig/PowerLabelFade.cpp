@@ -61,11 +61,14 @@ void PowerLabelFade::afterFrame() {
     const float lead = fadeOutSeconds + dt;
     bool threatened = false;
     seenNow_.clear();
+    // Looked up once a frame, not once per label: both are searches of the scene.
+    const Camera* camera = Camera::main(world());
+    const float bend = bendSize();
     gatherCanvases(world(), canvases_);
     for (Canvas* canvas : canvases_) {
         const SceneObject& label = canvas->object();
         if (canvas->space != CanvasSpace::World || !onADoor(label)) continue;
-        const Box now = labelBox(label);
+        const Box now = camera != nullptr ? labelBox(label, *camera, bend) : Box{};
         seenNow_.push_back({&label, now});
         if (now.empty()) continue;
         Box reach = now;
@@ -85,16 +88,22 @@ void PowerLabelFade::afterFrame() {
     group->alpha = std::clamp(group->alpha + (threatened ? -step : step), 0.0f, 1.0f);
 }
 
+float PowerLabelFade::bendSize() const {
+    const auto* bend = world().findComponent<WorldBend>();
+    return bend != nullptr && bend->enabled() ? bend->horizontalBendSize : 0.0f;
+}
+
 PowerLabelFade::Box PowerLabelFade::labelBox(const SceneObject& label) const {
     const Camera* camera = Camera::main(world());
-    if (camera == nullptr) return {};
-    float bend = 0.0f;
-    if (const auto* b = world().findComponent<WorldBend>(); b != nullptr && b->enabled())
-        bend = b->horizontalBendSize;
+    return camera != nullptr ? labelBox(label, *camera, bendSize()) : Box{};
+}
+
+PowerLabelFade::Box PowerLabelFade::labelBox(const SceneObject& label, const Camera& camera,
+                                             float bend) const {
     corners_.clear();
     UiSystem::of(world()).drawnCorners(label, deviceScreen(world()), corners_);
     Box box = nothing();
-    for (std::size_t i = 0; i + 4 <= corners_.size(); i += 4) growByQuad(box, *camera, bend, &corners_[i]);
+    for (std::size_t i = 0; i + 4 <= corners_.size(); i += 4) growByQuad(box, camera, bend, &corners_[i]);
     return box;
 }
 

@@ -11,6 +11,8 @@
 
 namespace ys {
 
+class Camera;
+
 class Canvas;
 
 /// Makes the power label give way to the gates. Near the camera a gate's label sweeps down
@@ -56,12 +58,16 @@ class PowerLabelFade : public Behaviour {
     /// Where a gate label covers the screen this frame; empty when it is not in view. Public
     /// for tests, which check the two never meet.
     [[nodiscard]] Box labelBox(const SceneObject& label) const;
+    /// The same, seen by `camera` through a world bend of `bend` (0 for none).
+    [[nodiscard]] Box labelBox(const SceneObject& label, const Camera& camera, float bend) const;
     /// Where the power label is drawn (at full opacity), with the margin around it.
     [[nodiscard]] Box powerBox() const;
     /// A gate label has come too close: the power label fades out.
     [[nodiscard]] bool yielding() const { return yielding_; }
 
   private:
+    /// The world bend's size the labels are drawn with; 0 without one.
+    [[nodiscard]] float bendSize() const;
     struct Seen {
         const SceneObject* label;
         Box box;
