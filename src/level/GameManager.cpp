@@ -168,13 +168,15 @@ void GameManager::winGame() {
     setActive(inGameCanvas, false);
 
     Store& store = world().store();
-    if (Analytics* service = analytics(world())) service->levelCompleted(store.getInt("Level"));
-    store.setInt("Level", store.getInt("Level") + 1);
+    {
+        Store::Moment levelEnd(store);
+        if (Analytics* service = analytics(world())) service->levelCompleted(store.getInt("Level"));
+        store.setInt("Level", store.getInt("Level") + 1);
 
-    store.setInt("LevelNames", store.getInt("LevelNames") + 1);
-    if (store.getInt("LevelNames") >= 20) store.setInt("LevelNames", world().random().range(3, 19));
-    store.setString("yuklenenLevel", "Level" + std::to_string(store.getInt("LevelNames")));
-    store.keepBackup();
+        store.setInt("LevelNames", store.getInt("LevelNames") + 1);
+        if (store.getInt("LevelNames") >= 20) store.setInt("LevelNames", world().random().range(3, 19));
+        store.setString("yuklenenLevel", "Level" + std::to_string(store.getInt("LevelNames")));
+    }
 
     sendMilestone(store.getInt("Level"));
 
@@ -297,11 +299,13 @@ void GameManager::nextLevel(bool giveMoney) {
     if (claimed_) return;
     claimed_ = true;
 
-    chooseNextPosition();
     Store& store = world().store();
-    if (giveMoney) store.setInt("Coin", coinsAfter(store.getInt("Coin"), levelReward()));
-    // The claim's coins and the next level belong to the copy of the last level end too.
-    store.keepBackup();
+    {
+        // The claim's coins and the next level are one moment, and the backup's too.
+        Store::Moment claim(store);
+        chooseNextPosition();
+        if (giveMoney) store.setInt("Coin", coinsAfter(store.getInt("Coin"), levelReward()));
+    }
 
     const RemoteSettings& remote = remoteSettings(world());
     if (store.getInt("Level") > remote.getInt("FirstInterLevel", 1) && !remote.getBool("InterBeforeUI", true))

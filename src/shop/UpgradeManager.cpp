@@ -34,6 +34,11 @@ void setActive(SceneObject* object, bool active) {
     if (object != nullptr) object->setActive(active);
 }
 
+/// One more of a stored count, staying at the top of the int range as the rig's power does.
+void countUp(Store& store, const char* key) {
+    store.setInt(key, saturatedPower(store.getInt(key) + 1LL));
+}
+
 }  // namespace
 
 int UpgradeManager::nextPrice(int price) {
@@ -72,12 +77,13 @@ void UpgradeManager::PowerUpgrade() {
     Store& store = world().store();
     const int price = store.getInt("PowerUpgradePrice");
     if (store.getInt("Coin") < price) return;
-
-    store.setInt("StartPower", store.getInt("StartPower") + 1);
-    store.setInt("PowerLevel", store.getInt("PowerLevel") + 1);
-    store.setInt("Coin", store.getInt("Coin") - price);
-    store.setInt("PowerUpgradePrice", nextPrice(price));
-    store.keepBackup();
+    {
+        Store::Moment purchase(store);
+        countUp(store, "StartPower");
+        countUp(store, "PowerLevel");
+        store.setInt("Coin", store.getInt("Coin") - price);
+        store.setInt("PowerUpgradePrice", nextPrice(price));
+    }
     if (GunParentScript* rig = raiseRigPower()) startSequence(rig->PowerUpgradeFeedback());
     lastBought = 1;
     UpgradeUI();
@@ -87,12 +93,13 @@ void UpgradeManager::LootUpgrade() {
     Store& store = world().store();
     const int price = store.getInt("LootUpgradePrice");
     if (store.getInt("Coin") < price) return;
-
-    store.setFloat("LootMultiplier", store.getFloat("LootMultiplier") + 0.1f);
-    store.setInt("LootLevel", store.getInt("LootLevel") + 1);
-    store.setInt("Coin", store.getInt("Coin") - price);
-    store.setInt("LootUpgradePrice", nextPrice(price));
-    store.keepBackup();
+    {
+        Store::Moment purchase(store);
+        store.setFloat("LootMultiplier", store.getFloat("LootMultiplier") + 0.1f);
+        countUp(store, "LootLevel");
+        store.setInt("Coin", store.getInt("Coin") - price);
+        store.setInt("LootUpgradePrice", nextPrice(price));
+    }
     lastBought = 2;
     UpgradeUI();
 }
@@ -112,10 +119,12 @@ void UpgradeManager::LootUpgradeRewardedButton() {
 void UpgradeManager::PowerUpgradeRewardedReward() {
     sendEvent("PowerUpgradeRwWatched");
     Store& store = world().store();
-    store.setInt("StartPower", store.getInt("StartPower") + 1);
-    store.setInt("PowerLevel", store.getInt("PowerLevel") + 1);
-    store.setInt("PowerUpgradePrice", nextPrice(store.getInt("PowerUpgradePrice")));
-    store.keepBackup();
+    {
+        Store::Moment reward(store);
+        countUp(store, "StartPower");
+        countUp(store, "PowerLevel");
+        store.setInt("PowerUpgradePrice", nextPrice(store.getInt("PowerUpgradePrice")));
+    }
     raiseRigPower();
     ++powerRewardAmount;
     UpgradeUI();
@@ -124,10 +133,12 @@ void UpgradeManager::PowerUpgradeRewardedReward() {
 void UpgradeManager::LootUpgradeRewardedReward() {
     sendEvent("LootUpgradeRwWatched");
     Store& store = world().store();
-    store.setFloat("LootMultiplier", store.getFloat("LootMultiplier") + 0.1f);
-    store.setInt("LootLevel", store.getInt("LootLevel") + 1);
-    store.setInt("LootUpgradePrice", nextPrice(store.getInt("LootUpgradePrice")));
-    store.keepBackup();
+    {
+        Store::Moment reward(store);
+        store.setFloat("LootMultiplier", store.getFloat("LootMultiplier") + 0.1f);
+        countUp(store, "LootLevel");
+        store.setInt("LootUpgradePrice", nextPrice(store.getInt("LootUpgradePrice")));
+    }
     ++lootRewardAmount;
     UpgradeUI();
 }

@@ -12,6 +12,7 @@
 #include "platform/data/EventOutbox.h"
 #include "platform/data/Store.h"
 #include "platform/ui/UiImage.h"
+#include "support/CommitWatch.h"
 #include "support/GameWorld.h"
 #include "support/TempDir.h"
 
@@ -417,6 +418,46 @@ TEST(GameManagerBackup, EveryLevelEndBacksUpWhatItStored) {
         // A copy, so reading it cannot change it.
         std::filesystem::copy_file(backup, dir / "read.db");
         EXPECT_EQ(Store::open(dir / "read.db")->getInt(m.key, -1), m.value) << m.moment;
+    }
+}
+
+TEST(GameManagerBackup, ALevelEndReachesTheFileInOneCommit) {
+    // A kill between two of a level end's writes would leave the level ahead of its scene name,
+    // or a claim's coins without the next level (paid again at the next start).
+    const struct {
+        const char* moment;
+        void (*end)(GameManager&);
+        std::vector<std::string> states;
+    } moments[] = {
+        {"win",
+         [](GameManager& level) { level.winGame(); },
+         {"Level=3 LevelNames=2 yuklenenLevel=Level2 Coin=4 LevelPref=1",
+          "Level=4 LevelNames=3 yuklenenLevel=Level3 Coin=4 LevelPref=1"}},
+        // The next scene's name is written when it loads, a moment of its own.
+        {"plain claim",
+         [](GameManager& level) { level.nextLevel(true); },
+         {"Level=3 LevelNames=2 yuklenenLevel=Level2 Coin=4 LevelPref=1",
+          "Level=3 LevelNames=2 yuklenenLevel=Level2 Coin=13 LevelPref=3",
+          "Level=3 LevelNames=2 yuklenenLevel=Run Coin=13 LevelPref=3"}},
+    };
+    for (const auto& m : moments) {
+        test::TempDir dir;
+        GameWorld g("{}", 1, dir.path().string());
+        g.store().setInt("Level", 3);
+        g.store().setInt("LevelNames", 2);
+        g.store().setString("yuklenenLevel", "Level2");
+        g.store().setInt("Coin", 4);
+        g.store().setFloat("LootMultiplier", 1.0f);
+        g.load();
+        g.start();
+        g.rig().finalGunNumber = 37;
+        g.rig().finalManKilled = 5;
+        g.rig().xAmount = 1.5f;
+
+        test::CommitWatch watch(g.store(), dir / "store.db",
+                                {"Level", "LevelNames", "yuklenenLevel", "Coin", "LevelPref"});
+        m.end(g.level());
+        EXPECT_EQ(watch.states(), m.states) << m.moment;
     }
 }
 

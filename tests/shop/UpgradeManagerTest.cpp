@@ -16,6 +16,7 @@
 #include "platform/data/Store.h"
 #include "services/AdManager.h"
 #include "shop/UpgradeManager.h"
+#include "support/CommitWatch.h"
 #include "support/GameWorld.h"
 #include "support/TempDir.h"
 
@@ -363,6 +364,52 @@ TEST(UpgradeBackup, EveryUpgradeTakenBacksUpWhatItStoredAndARefusedPurchaseNothi
         std::filesystem::copy_file(backup, dir / "read.db");
         EXPECT_EQ(Store::open(dir / "read.db")->getInt(u.key, -1), u.value) << u.upgrade;
     }
+}
+
+TEST(UpgradeBackup, AnUpgradeReachesTheFileInOneCommit) {
+    // A kill between the upgrade's writes and the payment would give the upgrade for nothing.
+    const struct {
+        const char* upgrade;
+        void (UpgradeManager::*take)();
+        std::vector<std::string> keys;
+        std::vector<std::string> states;
+    } upgrades[] = {
+        {"power bought",
+         &UpgradeManager::PowerUpgrade,
+         {"Coin", "StartPower", "PowerLevel", "PowerUpgradePrice"},
+         {"Coin=200 StartPower=5 PowerLevel=1 PowerUpgradePrice=150",
+          "Coin=50 StartPower=6 PowerLevel=2 PowerUpgradePrice=300"}},
+        {"loot bought",
+         &UpgradeManager::LootUpgrade,
+         {"Coin", "LootLevel", "LootUpgradePrice"},
+         {"Coin=200 LootLevel=1 LootUpgradePrice=150", "Coin=50 LootLevel=2 LootUpgradePrice=300"}},
+        {"power by advert",
+         &UpgradeManager::PowerUpgradeRewardedReward,
+         {"StartPower", "PowerLevel", "PowerUpgradePrice"},
+         {"StartPower=5 PowerLevel=1 PowerUpgradePrice=150",
+          "StartPower=6 PowerLevel=2 PowerUpgradePrice=300"}},
+    };
+    for (const auto& u : upgrades) {
+        test::TempDir dir;
+        GameWorld g("{}", 1, dir.path().string());
+        g.store().setInt("Coin", 200);
+        g.load("Shop");
+        g.world.runFrame();
+        ASSERT_NE(UpgradeManager::instance, nullptr);
+        test::CommitWatch watch(g.store(), dir / "store.db", u.keys);
+        (UpgradeManager::instance->*u.take)();
+        EXPECT_EQ(watch.states(), u.states) << u.upgrade;
+    }
+}
+
+TEST(UpgradeCounts, StayAtTheTopOfTheIntRange) {
+    Shop s(300);
+    for (const char* key : {"StartPower", "PowerLevel", "LootLevel"})
+        s.g.store().setInt(key, std::numeric_limits<int>::max());
+    s.shop().PowerUpgrade();
+    s.shop().LootUpgradeRewardedReward();
+    for (const char* key : {"StartPower", "PowerLevel", "LootLevel"})
+        EXPECT_EQ(s.stored(key), std::numeric_limits<int>::max()) << key;
 }
 
 // ---- Advert buttons --------------------------------------------------------------------------

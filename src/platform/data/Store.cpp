@@ -96,6 +96,43 @@ Store::Store(std::unique_ptr<StoreDatabase> database) : database_(std::move(data
 // The statements are finalised before the database closes, as the members are declared.
 Store::~Store() = default;
 
+Store::Moment::Moment(Store& store) : store_(store) {
+    store_.beginMoment();
+}
+
+Store::Moment::~Moment() {
+    store_.endMoment();
+}
+
+void Store::beginMoment() {
+    std::lock_guard lock(mutex_);
+    if (momentDepth_++ > 0 || !database_->handle()) return;
+    if (const int rc = sqlite3_exec(database_->handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        rc != SQLITE_OK) {
+        // The writes still happen, each committed on its own as outside a moment.
+        log::line("Store: could not begin writing a moment to \"" + database_->name() +
+                  "\": " + sqlite3_errstr(rc));
+    }
+}
+
+void Store::endMoment() {
+    {
+        std::lock_guard lock(mutex_);
+        if (--momentDepth_ > 0) return;
+        sqlite3* db = database_->handle();
+        if (!db || sqlite3_get_autocommit(db)) {
+            // No transaction was begun; the writes are already in the file.
+        } else if (const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+            // Left open, the transaction would swallow every later write until the game closes.
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            log::line("Store: could not write a moment's values to \"" + database_->name() +
+                      "\", so they are lost: " + sqlite3_errstr(rc));
+        }
+    }
+    // The online backup copies committed pages only, so it comes after the commit.
+    database_->keepBackup();
+}
+
 int Store::getInt(std::string_view key) const {
     return getInt(key, 0);
 }

@@ -17,7 +17,8 @@ namespace ys {
 /// Each key holds one typed value: a 32-bit int, a 32-bit float or a text. Reading a key as
 /// another type than it holds gives the absent value of that read, as player preferences do
 /// in game engines, so a renamed or retyped setting degrades to its default instead of failing.
-/// Every write is committed at once, so nothing is lost when the game is killed.
+/// Every write is committed at once, so nothing is lost when the game is killed; writes that
+/// belong together are made inside a `Moment`, which commits them as one.
 ///
 /// The file itself (opening, damage recovery, schema) is the StoreDatabase's job.
 /// The store never throws and never crashes on a bad file: see `open`.
@@ -48,6 +49,26 @@ class Store {
 
     /// An empty store that lives in memory only.
     [[nodiscard]] static std::unique_ptr<Store> openInMemory();
+
+    /// The writes of one moment of the game that belong together, such as a level end's or a
+    /// purchase's: they reach the file together or not at all, so a kill between two of them
+    /// cannot pay a claim twice, sell an upgrade for nothing or leave the level ahead of its
+    /// scene name. When the outermost moment ends its writes are committed and the backup of
+    /// the last level end is made (`keepBackup`). Moments nest: an inner one joins the outer.
+    /// Reads inside a moment see its writes. Made on the main thread; another thread's write
+    /// while one is open (an analytics event) joins it.
+    class Moment {
+      public:
+        explicit Moment(Store& store);
+        ~Moment();
+        Moment(const Moment&) = delete;
+        Moment& operator=(const Moment&) = delete;
+        Moment(Moment&&) = delete;
+        Moment& operator=(Moment&&) = delete;
+
+      private:
+        Store& store_;
+    };
 
     ~Store();
     Store(const Store&) = delete;
@@ -100,8 +121,13 @@ class Store {
   private:
     explicit Store(std::unique_ptr<StoreDatabase> database);
 
+    void beginMoment();
+    void endMoment();
+
     std::unique_ptr<StoreDatabase> database_;
-    /// Guards the cached statements, which cannot be stepped by two threads at once.
+    /// How many moments are open; only the outermost begins and commits the transaction.
+    int momentDepth_ = 0;
+    /// Guards momentDepth_ and the cached statements, which cannot be stepped by two threads at once.
     mutable std::mutex mutex_;
     StoreDatabase::Statement select_;
     StoreDatabase::Statement upsert_;

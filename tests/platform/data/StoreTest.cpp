@@ -350,6 +350,69 @@ TEST(Store, UnopenablePathFallsBackToMemoryWithoutMovingAnything) {
 namespace ys {
 namespace {
 
+/// The value at `key` as another connection to `file` sees it: what a kill would leave.
+std::string committedValue(const std::filesystem::path& file, const char* key) {
+    sqlite3* db = nullptr;
+    std::string value = "absent";
+    if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM store WHERE key = ?1", -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, key, -1, SQLITE_STATIC);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+TEST(StoreMoment, ItsWritesReachTheFileTogetherWhenTheOutermostMomentEnds) {
+    TempDir dir;
+    const auto file = dir / "store.db";
+    auto store = Store::open(file);
+    store->setInt("Coin", 10);
+    {
+        Store::Moment claim(*store);
+        store->setInt("Coin", 346);
+        EXPECT_EQ(store->getInt("Coin"), 346) << "the moment reads its own writes";
+        {
+            Store::Moment inner(*store);
+            store->setInt("LevelPref", 3);
+        }
+        EXPECT_EQ(committedValue(file, "LevelPref"), "absent") << "an inner moment only joins";
+        EXPECT_EQ(committedValue(file, "Coin"), "10") << "a kill here keeps the moment before";
+    }
+    EXPECT_EQ(committedValue(file, "Coin"), "346");
+    EXPECT_EQ(committedValue(file, "LevelPref"), "3");
+    store->setInt("Level", 2);
+    EXPECT_EQ(committedValue(file, "Level"), "2") << "after a moment, writes commit at once again";
+}
+
+TEST(StoreMoment, TheBackupIsMadeWhenTheOutermostMomentEnds) {
+    TempDir dir;
+    const auto file = dir / "store.db";
+    const auto backup = StoreDatabase::backupPath(file);
+    auto store = Store::open(file);
+    {
+        Store::Moment levelEnd(*store);
+        store->setInt("Level", 2);
+        { Store::Moment inner(*store); }
+        EXPECT_FALSE(std::filesystem::exists(backup));
+    }
+    EXPECT_EQ(committedValue(backup, "Level"), "2");
+}
+
+TEST(StoreMoment, AnInMemoryStoreKeepsAMomentsWrites) {
+    auto store = Store::openInMemory();
+    log::Capture capture;
+    {
+        Store::Moment purchase(*store);
+        store->setInt("Coin", 5);
+    }
+    EXPECT_EQ(store->getInt("Coin"), 5);
+    EXPECT_TRUE(capture.lines().empty()) << joined(capture.lines());
+}
+
 TEST(StorePersistence, OnlyAStoreOnDiskIsPersistent) {
     test::TempDir dir;
     EXPECT_TRUE(Store::open(dir / "store.db")->persistent());
