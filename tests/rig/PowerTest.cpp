@@ -253,7 +253,7 @@ TEST(PowerCount, BeyondItCountsInWholeNumbersAndLandsOnThePower) {
         const std::vector<int> counted = labelCount(c.from, c.to, 0.5f, 30);
         EXPECT_EQ(counted[14], c.halfWay) << c.from << " to " << c.to << ", frame 15 of 30";
         EXPECT_EQ(counted.back(), c.to) << c.from << " to " << c.to;
-        const auto [low, high] = std::minmax(c.from, c.to);
+        const int low = std::min(c.from, c.to), high = std::max(c.from, c.to);
         EXPECT_TRUE(
             std::all_of(counted.begin(), counted.end(), [&](int n) { return n >= low && n <= high; }));
         EXPECT_TRUE(c.from < c.to ? std::is_sorted(counted.begin(), counted.end())
