@@ -2,33 +2,17 @@
 // and the rig, with trigger enters delivered; and the heap allocations such a step makes.
 #include <benchmark/benchmark.h>
 
-#include <LinearMath/btAlignedAllocator.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/physics/Body.h"
+#include "platform/physics/BulletHeap.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ConeTwistJoint.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/world/World.h"
 
 #include "support/CountingNew.h"
-
-namespace {
-std::atomic<long> bulletAllocations{0};
-
-void* countedBulletAlloc(std::size_t size) {
-    bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
-}
-void bulletFree(void* p) {
-    std::free(p);
-}
-}  // namespace
 
 namespace ys {
 namespace {
@@ -156,16 +140,18 @@ void BM_PhysicsStep(benchmark::State& state) {
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 
 /// Heap allocations of one step in steady state: our own (operator new) and Bullet's (its aligned
-/// allocator, which bypasses operator new). Goal: zero of our own.
+/// allocator, which bypasses operator new and draws on BulletHeap); goal: zero of both. Bullet's
+/// requests are the blocks it asks BulletHeap for, served from blocks it gave back earlier.
 void BM_PhysicsStepAllocations(benchmark::State& state) {
-    btAlignedAllocSetCustom(countedBulletAlloc, bulletFree);
     Level level;
     const long ours = test::heapAllocations();
-    const long bullets = bulletAllocations.load();
+    const std::int64_t bullets = BulletHeap::systemAllocations();
+    const std::int64_t requests = BulletHeap::requests();
     for (auto _ : state) level.frame();
     const auto steps = static_cast<double>(state.iterations());
     state.counters["ours/step"] = static_cast<double>(test::heapAllocations() - ours) / steps;
-    state.counters["bullet/step"] = static_cast<double>(bulletAllocations.load() - bullets) / steps;
+    state.counters["bullet/step"] = static_cast<double>(BulletHeap::systemAllocations() - bullets) / steps;
+    state.counters["bullet_requests/step"] = static_cast<double>(BulletHeap::requests() - requests) / steps;
 }
 BENCHMARK(BM_PhysicsStepAllocations)->Unit(benchmark::kMicrosecond);
 

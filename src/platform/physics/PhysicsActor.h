@@ -103,6 +103,8 @@ struct PhysicsActor {
     /// Smallest half thickness of a child: moving farther in one step needs a swept test.
     float sweepExtent = 0.0f;
     bool inWorld = false;
+    /// Moved far this step; its spheres are being tested against the broadphase pairs.
+    bool sweepsByPairs = false;
     bool dirty = true;
     bool dynamic = false;
     bool hasTrigger = false;

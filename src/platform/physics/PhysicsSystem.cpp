@@ -218,7 +218,9 @@ void PhysicsSystem::fixedStep() {
     sync_->syncColliders();
     sync_->syncActors();
     joints_->sync();
+    const auto simulationStart = std::chrono::steady_clock::now();
     bullet_->world.stepSimulation(kStepSeconds, 0, kStepSeconds);
+    bulletStepTime_ += std::chrono::steady_clock::now() - simulationStart;
     ++steps_;
     sync_->writeBack();
     pairs_->collectContacts(bullet_->dispatcher);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -83,6 +84,9 @@ class PhysicsSystem : public System {
 
     /// Trigger enters delivered so far; for benchmarks and diagnostics.
     [[nodiscard]] std::int64_t entersDelivered() const;
+    /// Time spent inside Bullet's own simulation step so far, to weigh it against the whole frame;
+    /// for benchmarks and diagnostics.
+    [[nodiscard]] std::chrono::nanoseconds bulletStepTime() const { return bulletStepTime_; }
     /// Bodies and fixed colliders in the Bullet world now.
     [[nodiscard]] int objectsInWorld() const;
 
@@ -111,6 +115,7 @@ class PhysicsSystem : public System {
 
     Ticks carried_ = 0;
     std::int64_t steps_ = 0;
+    std::chrono::nanoseconds bulletStepTime_{0};
     bool compactPending_ = false;
 
     // The jobs of a step; the later ones lean on the earlier ones.

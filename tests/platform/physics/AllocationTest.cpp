@@ -2,7 +2,13 @@
 // through enemies and fired again must not allocate once everything has been seen once.
 #include <gtest/gtest.h>
 
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstdint>
+#include <cstring>
+
 #include "PhysicsTestSupport.h"
+#include "platform/physics/BulletHeap.h"
 #include "support/CountingNew.h"
 
 namespace ys::test {
@@ -44,12 +50,50 @@ TEST(PhysicsAllocations, SteadyStepsAllocateNothing) {
     };
     for (int i = 0; i < 300; ++i) frame();
     const std::size_t entersBefore = w.enters.size();
+    const std::int64_t bulletBefore = BulletHeap::systemAllocations();
+    const std::int64_t requestsBefore = BulletHeap::requests();
     EXPECT_EQ(allocationsDuring([&] {
                   for (int i = 0; i < 300; ++i) frame();
               }),
               0);
+    EXPECT_EQ(BulletHeap::systemAllocations() - bulletBefore, 0) << "Bullet took memory from the heap";
+    EXPECT_GT(BulletHeap::requests(), requestsBefore) << "Bullet's requests do reach BulletHeap";
     EXPECT_GT(w.enters.size(), entersBefore) << "the steps did deliver enters";
 }
+
+/// Sizes and alignments Bullet asks for: from its smallest blocks to pools made at load.
+struct BlockCase {
+    std::size_t size;
+    int alignment;
+    bool kept;
+};
+
+class BulletHeapBlocks : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BulletHeapBlocks, AreAlignedAndAFreedOneServesTheNextRequest) {
+    const BlockCase& c = GetParam();
+    TestWorld w;
+    w.physics();
+    void* first = btAlignedAlloc(c.size, c.alignment);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % static_cast<std::uintptr_t>(c.alignment), 0u);
+    std::memset(first, 0xab, c.size);
+    btAlignedFree(first);
+    const std::int64_t before = BulletHeap::systemAllocations();
+    void* second = btAlignedAlloc(c.size, c.alignment);
+    EXPECT_EQ(BulletHeap::systemAllocations() - before, c.kept ? 0 : 1);
+    if (c.kept) {
+        EXPECT_EQ(second, first);
+    }
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(second) % static_cast<std::uintptr_t>(c.alignment), 0u);
+    btAlignedFree(second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BulletHeapBlocks,
+                         ::testing::Values(BlockCase{1, 16, true}, BlockCase{16, 16, true},
+                                           BlockCase{17, 16, true}, BlockCase{3000, 16, true},
+                                           BlockCase{1 << 20, 16, true}, BlockCase{(1 << 20) + 1, 16, false},
+                                           BlockCase{40, 64, false}));
 
 }  // namespace
 }  // namespace ys::test

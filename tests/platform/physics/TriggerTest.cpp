@@ -188,7 +188,8 @@ TEST_P(FastBullet, NeverTunnelsThroughAThinEnemy) {
 
 std::vector<BulletCase> bulletCases() {
     std::vector<BulletCase> cases;
-    for (float speed : {5.0f, 30.0f, 90.0f, 250.0f, 700.0f})
+    // 40 m/s is the game's own shot: an impulse of 40 on a bullet of mass 1.
+    for (float speed : {5.0f, 30.0f, 40.0f, 90.0f, 250.0f, 700.0f})
         for (float startZ : {0.0f, 0.013f, 0.37f, 0.5f, 0.91f})
             for (float lateral : {0.0f, 0.42f}) cases.push_back({speed, startZ, lateral, true});
     for (float speed : {30.0f, 700.0f}) cases.push_back({speed, 0.0f, 0.5f, false});
@@ -196,6 +197,48 @@ std::vector<BulletCase> bulletCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastBullet, ::testing::ValuesIn(bulletCases()));
+
+/// A bullet passing close by the edge of a thin enemy, beside it (dx) and above it (dy).
+struct GrazeCase {
+    const char* name;
+    float dx;
+    float dy;
+    bool hits;
+};
+
+class GrazingBullet : public ::testing::TestWithParam<GrazeCase> {};
+
+/// Bullet rounds a box's edges by its margin; a bullet too fast for contacts alone must meet the
+/// enemy exactly where a slow one does, not where the enemy's bounding box would say.
+TEST_P(GrazingBullet, FastMeetsTheEnemyWhereASlowOneDoes) {
+    const GrazeCase& c = GetParam();
+    for (const float speed : {1.2f, 40.0f, 700.0f}) {
+        SCOPED_TRACE(speed);
+        TestWorld w;
+        // Half extents 0.4 x 1 x 0.05: the top edge runs along the bullet's path at y 2.
+        w.box("Enemy", Vec3(0, 1, 10), Vec3(0.8f, 2, 0.1f), true)
+            .object()
+            .addComponent<Body>()
+            .setKinematic(true);
+        SphereCollider& ball = w.sphere("Bullet", Vec3(0.4f + c.dx, 2.0f + c.dy, 9.0f), 0.05f, true);
+        Body& body = ball.object().addComponent<Body>();
+        body.setUseGravity(false);
+        w.frames(1);
+        body.setVelocity(Vec3(0, 0, speed));
+        w.frames(static_cast<int>(2.0f / speed * 60.0f) + 2);
+        EXPECT_GT(ball.transform().position().z, 10.5f);
+        EXPECT_EQ(w.count("Bullet<Enemy"), c.hits ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GrazingBullet,
+                         ::testing::Values(GrazeCase{"ThroughTheSide", -0.1f, -0.5f, true},
+                                           GrazeCase{"TouchingTheSide", 0.04f, -0.5f, true},
+                                           GrazeCase{"PastTheSide", 0.06f, -0.5f, false},
+                                           GrazeCase{"TouchingTheEdge", 0.015f, 0.015f, true},
+                                           // Inside the bounding box grown by the radius.
+                                           GrazeCase{"PastTheRoundedEdge", 0.035f, 0.035f, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TriggerCallbacks, BulletThatDeactivatesItselfReachesOnlyTheFirstEnemy) {
     TestWorld w;
