@@ -6,15 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <algorithm>
-#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/AppContext.h"
 #include "level/GameManager.h"
 #include "platform/data/Store.h"
+#include "platform/physics/BulletHeap.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Haptics.h"
 #include "platform/world/World.h"
@@ -26,16 +25,6 @@ namespace ys {
 namespace {
 
 constexpr int kFramesPerMinute = 60 * 60;
-
-std::atomic<long> bulletAllocations{0};
-
-void* countedBulletAlloc(std::size_t size) {
-    bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
-}
-void bulletFree(void* memory) {
-    std::free(memory);
-}
 
 /// A phone's vibration motor: taps cost the game nothing (the local stand-in writes each one to
 /// SQLite, which is the stand-in's cost, not the game's).
@@ -56,7 +45,6 @@ bool startLevel(World& world) {
 }
 
 void CombatMinute(benchmark::State& state) {
-    btAlignedAllocSetCustom(countedBulletAlloc, bulletFree);
     app::AppContext app(app::CommonOptions{}, app::Reproducible::Yes);
     World& world = *app.world;
     DeviceHaptics haptics;
@@ -69,7 +57,7 @@ void CombatMinute(benchmark::State& state) {
     world.runFor(3.0);
 
     long ours = 0;
-    long bullets = 0;
+    std::int64_t bullets = 0;
     long steadyFrames = 0;
     long framesWithOurAllocations = 0;
     int levelsPlayed = 0;
@@ -82,11 +70,11 @@ void CombatMinute(benchmark::State& state) {
             state.ResumeTiming();
             continue;
         }
-        const long bulletBefore = bulletAllocations.load(std::memory_order_relaxed);
+        const auto bulletBefore = BulletHeap::systemAllocations();
         const long oursNow = test::allocationsDuring([&] { world.runFrame(); });
         ours += oursNow;
         framesWithOurAllocations += oursNow > 0 ? 1 : 0;
-        bullets += bulletAllocations.load(std::memory_order_relaxed) - bulletBefore;
+        bullets += BulletHeap::systemAllocations() - bulletBefore;
         ++steadyFrames;
     }
     const double frames = static_cast<double>(std::max(1L, steadyFrames));

@@ -6,10 +6,13 @@ YEARSHOT_PACKAGES=(cmake g++ pkg-config libsdl2-dev libbullet-dev libsqlite3-dev
   libstb-dev libglm-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   libgl1-mesa-dri libegl-dev libgles-dev)
 
+# Installs the given packages (the build's when none are given) that are missing.
 yearshot_install_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${YEARSHOT_PACKAGES[@]}")
   local missing=()
   local p
-  for p in "${YEARSHOT_PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
   done
   if [ ${#missing[@]} -eq 0 ]; then
@@ -21,6 +24,13 @@ yearshot_install_packages() {
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The sanitizer builds use clang, which has the sanitizers' runtimes in libclang-rt-14-dev.
+YEARSHOT_CLANG_PACKAGES=(clang-14 libclang-rt-14-dev)
+
+yearshot_install_clang() {
+  yearshot_install_packages "${YEARSHOT_CLANG_PACKAGES[@]}"
 }
 
 yearshot_build() {
