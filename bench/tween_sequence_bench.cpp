@@ -37,6 +37,13 @@ class AllocationCounter {
     long start_ = 0;
 };
 
+/// Nanoseconds of CPU time per item, for `items` items per iteration: the inverse of a rate,
+/// scaled so the figure reads in ns rather than seconds.
+benchmark::Counter nsPerItem(int items) {
+    return benchmark::Counter(static_cast<double>(items) * 1.0e-9,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 /// One frame of 1000 live scale tweens: ns per tween update.
 void TweenUpdate(benchmark::State& state) {
     World world;
@@ -58,6 +65,7 @@ void TweenUpdate(benchmark::State& state) {
         for (auto _ : state) frame();
     }
     state.SetItemsProcessed(state.iterations() * kCount);
+    state.counters["ns_per_tween"] = nsPerItem(kCount);
 }
 BENCHMARK(TweenUpdate);
 

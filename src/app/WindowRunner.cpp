@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlInput.h"
@@ -79,6 +82,23 @@ std::string unwritableFolder(const fs::path& folder) {
     if (!fs::is_directory(folder, ec)) return "not a folder";
     if (::access(folder.c_str(), W_OK) != 0) return std::strerror(errno);
     return {};
+}
+
+/// YEARSHOT_EXIT_AFTER_FIRST_FRAME set: `play` in a window quits after its first frame, saying
+/// when it was presented (bench/cold_start times start-up by it).
+bool exitAfterFirstFrame() {
+    const char* value = std::getenv("YEARSHOT_EXIT_AFTER_FIRST_FRAME");
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
+/// After the first swap: a steady-clock stamp, which a program that started this one can set
+/// against its own clock.
+void reportFirstFrame(Window& window, std::ostream& err) {
+    window.waitForGpu();
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    err << "first frame presented at " << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()
+        << " ns\n"
+        << std::flush;
 }
 
 }  // namespace
@@ -178,7 +198,11 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
             const std::optional<double> seconds = runSeconds(options);
             const Ticks end =
                 seconds ? world.now() + ticksFromSeconds(*seconds) : std::numeric_limits<Ticks>::max();
-            loop.shouldStop = [&world, &written, end] { return !written || world.now() >= end; };
+            const bool firstFrameOnly = exitAfterFirstFrame();
+            loop.shouldStop = [&world, &written, end, firstFrameOnly, &window, &err] {
+                if (firstFrameOnly) reportFirstFrame(*window, err);
+                return firstFrameOnly || !written || world.now() >= end;
+            };
             loop.run();
         }
         InputSystem::of(world).removeSource(input);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "platform/core/Transform.h"
@@ -77,26 +78,29 @@ Vec4 roundAll(const Vec4& v) {
 }  // namespace
 
 struct TweenEngine::Slot {
+    // What every update reads comes first, in the slot's first two cache lines.
     Vec4 from{0.0f};
     Vec4 to{0.0f};
-    const void* key = nullptr;
-    SceneObject* owner = nullptr;
-    ApplyFn apply = nullptr;
-    void* target = nullptr;
-    /// floatValue's setter; the tween's target points here.
-    std::function<void(float)> setter;
-    std::function<void()> onComplete;
     Ticks elapsed = 0;
     Ticks duration = 0;
+    /// 1 / duration, so progress is one float multiply per update.
+    float perTick = 0.0f;
+    ApplyFn apply = nullptr;
+    void* target = nullptr;
     std::int64_t createdFrame = 0;
     std::uint32_t generation = 0;
-    std::uint32_t nextFree = kNone;
     Ease easing = kDefaultEase;
     Interp mode = Interp::Lerp;
     bool snap = false;
     bool active = false;
+    std::uint32_t nextFree = kNone;
+    const void* key = nullptr;
+    SceneObject* owner = nullptr;
+    /// floatValue's setter; the tween's target points here.
+    std::function<void(float)> setter;
+    std::function<void()> onComplete;
 
-    [[nodiscard]] Vec4 valueAt(float t) const {
+    [[nodiscard, gnu::always_inline]] Vec4 valueAt(float t) const {
         if (t >= 1.0f) return snap || mode == Interp::Whole ? roundAll(to) : to;
         const float e = ease(easing, t);
         Vec4 v;
@@ -117,6 +121,10 @@ struct TweenEngine::Slot {
         return snap ? roundAll(v) : v;
     }
 };
+
+bool TweenEngine::Entry::live() const {
+    return slot->active && slot->generation == generation;
+}
 
 struct TweenEngine::Chunk {
     std::array<Slot, kChunkSize> slots;
@@ -248,6 +256,7 @@ TweenRef TweenEngine::start(const void* key, SceneObject* owner, const Vec4& fro
     s.target = target;
     s.elapsed = 0;
     s.duration = seconds > 0.0f ? ticksFromSeconds(seconds) : 0;
+    s.perTick = s.duration > 0 ? 1.0f / static_cast<float>(s.duration) : 0.0f;
     s.createdFrame = clock_->frame;
     s.easing = kDefaultEase;
     s.mode = mode;
@@ -257,7 +266,7 @@ TweenRef TweenEngine::start(const void* key, SceneObject* owner, const Vec4& fro
     // Kills between frames leave stale entries; drop them rather than grow (not while a loop
     // walks order_ by position).
     if (order_.size() == order_.capacity() && walking_ == 0) dropStaleEntries();
-    order_.push_back({index, s.generation});
+    order_.push_back({&s, index, s.generation});
     return {this, index, s.generation};
 }
 
@@ -307,30 +316,27 @@ void TweenEngine::recycle(std::uint32_t index) {
 }
 
 void TweenEngine::dropStaleEntries() {
-    std::erase_if(order_, [this](const Entry& e) {
-        const Slot& s = slot(e.index);
-        return !s.active || s.generation != e.generation;
-    });
+    std::erase_if(order_, [](const Entry& e) { return !e.live(); });
 }
 
 void TweenEngine::kill(const void* key) {
-    if (key == nullptr) return;
+    if (key == nullptr || activeCount_ == 0) return;
     ++walking_;
     // By index: releasing drops captures, whose destructors may start tweens.
     for (std::size_t n = 0; n < order_.size(); ++n) {
         const Entry e = order_[n];
-        const Slot& s = slot(e.index);
-        if (s.active && s.generation == e.generation && s.key == key) release(e.index);
+        if (e.live() && e.slot->key == key) release(e.index);
     }
     --walking_;
 }
 
 void TweenEngine::onObjectDestroyed(const SceneObject& object) {
+    // Every freed object comes here; most scenes have far more objects than tweens.
+    if (activeCount_ == 0) return;
     ++walking_;
     for (std::size_t n = 0; n < order_.size(); ++n) {
         const Entry e = order_[n];
-        const Slot& s = slot(e.index);
-        if (s.active && s.generation == e.generation && s.owner == &object) release(e.index);
+        if (e.live() && e.slot->owner == &object) release(e.index);
     }
     --walking_;
 }
@@ -338,33 +344,39 @@ void TweenEngine::onObjectDestroyed(const SceneObject& object) {
 void TweenEngine::advance() {
     if (advancing_) return;  // from a callback of this very pass: the pass already covers it
     advancing_ = true;
-    dropStaleEntries();
     ++walking_;
     const Ticks delta = clock_->delta;
     const std::int64_t frame = clock_->frame;
-    // By position, over the tweens that existed when the pass began: callbacks append to
-    // order_, and the tweens they start first move next frame.
+    // One pass, by position, over the tweens that existed when it began, squeezing out the
+    // entries of ended tweens as it goes. Callbacks append to order_ (the tweens they start
+    // first move next frame) and kill by walking all of it; the gap the squeeze leaves behind
+    // holds only stale entries and copies of kept ones, which they pass over.
     const std::size_t count = order_.size();
+    std::size_t kept = 0;
     for (std::size_t n = 0; n < count; ++n) {
         const Entry e = order_[n];
-        Slot* s = &slot(e.index);
-        if (!s->active || s->generation != e.generation || s->createdFrame >= frame) continue;
-        s->elapsed += delta;
-        const bool done = s->elapsed >= s->duration;
-        const float t =
-            done ? 1.0f
-                 : static_cast<float>(static_cast<double>(s->elapsed) / static_cast<double>(s->duration));
-        if (s->apply != nullptr) s->apply(s->target, s->valueAt(t));
-        // The apply may have started or killed tweens, this one included; a killed tween never
-        // completes.
-        s = find(e.index, e.generation);
-        if (!done || s == nullptr) continue;
-        std::function<void()> callback = std::move(s->onComplete);
-        release(e.index);
-        if (callback) callback();
+        if (!e.live()) continue;
+        Slot* s = e.slot;
+        if (s->createdFrame < frame) {
+            s->elapsed += delta;
+            const bool done = s->elapsed >= s->duration;
+            const float t = done ? 1.0f : static_cast<float>(s->elapsed) * s->perTick;
+            if (s->apply != nullptr) s->apply(s->target, s->valueAt(t));
+            // The apply may have started or killed tweens, this one included; a killed tween
+            // never completes.
+            if (!e.live()) continue;
+            if (done) {
+                std::function<void()> callback = std::move(s->onComplete);
+                release(e.index);
+                if (callback) callback();
+                continue;
+            }
+        }
+        order_[kept++] = e;
     }
+    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(kept),
+                 order_.begin() + static_cast<std::ptrdiff_t>(count));
     --walking_;
-    dropStaleEntries();
     advancing_ = false;
     while (pendingHead_ != kNone) {
         const std::uint32_t index = pendingHead_;

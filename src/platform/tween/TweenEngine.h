@@ -138,8 +138,12 @@ class TweenEngine {
     /// A running tween's place in the update order (creation order, so the newest tween on a
     /// target writes last).
     struct Entry {
+        /// The slot itself as well as its index: an update reaches it without the chunk table.
+        Slot* slot;
         std::uint32_t index;
         std::uint32_t generation;
+
+        [[nodiscard]] bool live() const;
     };
 
     TweenRef start(const void* key, SceneObject* owner, const Vec4& from, const Vec4& to, float seconds,

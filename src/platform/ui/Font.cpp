@@ -45,13 +45,19 @@ Font::Font() : info_(std::make_unique<Info>()) {}
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::unique_ptr<Font> font(new Font());
+    // In one read: the font is most of a megabyte, and byte by byte it held up the first frame.
+    if (size >= 0) {
+        font->data_.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(font->data_.data()), size);
+    }
+    if (size < 0 || !in) {
         log::line("UI: cannot read the font " + file.generic_string() + "; texts will not be drawn");
         return nullptr;
     }
-    std::unique_ptr<Font> font(new Font());
-    font->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     const unsigned char* bytes = font->data_.data();
     const int offset = font->data_.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(bytes, 0);
     if (offset < 0 || stbtt_InitFont(&font->info_->font, bytes, offset) == 0) {

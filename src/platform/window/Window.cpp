@@ -1,5 +1,6 @@
 #include "platform/window/Window.h"
 
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -116,6 +117,10 @@ void Window::setFullscreen(bool on) {
 
 void Window::swap() {
     SDL_GL_SwapWindow(window_);
+}
+
+void Window::waitForGpu() {
+    glFinish();
 }
 
 void Window::makeCurrent() {

@@ -42,6 +42,9 @@ class Window {
     [[nodiscard]] int drawableHeight() const;
     void setFullscreen(bool on);
     void swap();
+    /// Waits until the GPU has finished everything asked of it (a software driver may draw only
+    /// now), so what follows sees the frame really done.
+    void waitForGpu();
     /// Makes this window's GL context current on the calling thread.
     void makeCurrent();
     [[nodiscard]] bool offscreen() const { return offscreen_; }

@@ -553,6 +553,79 @@ TEST(TweenCallbacks, SetterMayReplaceItsOwnTweenWhileRunning) {
     EXPECT_EQ(h.tweens.activeCount(), 1u);
 }
 
+// ---- The pool: ended tweens leave the update order during the pass ----------------------------
+
+TEST(TweenPool, TweenKilledDuringAPassStopsWhereItIsAndTheRestKeepMoving) {
+    // Four linear 0 → 60 tweens over 60 frames, one unit a frame. In frame 3 one of them kills
+    // another: one not yet moved in this pass (it keeps frame 2's value) or one already moved
+    // (it keeps frame 3's).
+    struct Case {
+        const char* name;
+        std::size_t killer;
+        std::size_t victim;
+        float victimValue;
+    };
+    for (const Case c : {Case{"later in the pool", 0, 2, 2.0f}, Case{"earlier in the pool", 3, 1, 3.0f}}) {
+        SCOPED_TRACE(c.name);
+        HandClock h;
+        std::array<float, 4> values{};
+        std::array<int, 4> completions{};
+        std::array<TweenRef, 4> refs;
+        for (std::size_t i = 0; i < 4; ++i) {
+            refs[i] = h.tweens
+                          .floatValue(&values[i], nullptr, 0.0f, 60.0f, 1.0f,
+                                      [&, i](float v) {
+                                          values[i] = v;
+                                          if (i == c.killer && v == 3.0f) refs[c.victim].kill();
+                                      })
+                          .ease(Ease::Linear)
+                          .onComplete([&, i] { ++completions[i]; });
+        }
+        h.frames(3);
+        EXPECT_EQ(values[c.victim], c.victimValue);
+        EXPECT_EQ(h.tweens.activeCount(), 3u);
+        h.frames(27);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(values[i], i == c.victim ? c.victimValue : 30.0f) << "tween " << i;
+        h.frames(30);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(values[i], i == c.victim ? c.victimValue : 60.0f) << "tween " << i;
+            EXPECT_EQ(completions[i], i == c.victim ? 0 : 1) << "tween " << i;
+        }
+        EXPECT_EQ(h.tweens.activeCount(), 0u);
+    }
+}
+
+TEST(TweenPool, CallbackKillsATweenTheSamePassHasAlreadyMovedUp) {
+    // A tween killed between frames leaves a stale entry at the front; the pass moves the next
+    // one up into its place. A completion further on kills that one by its key and starts
+    // another: the kill must end it once, and the new tween first move in the next frame.
+    HandClock h;
+    int stale = 0;
+    int moved = 0;
+    int fresh = 0;
+    const TweenRef front = h.tweens.integer(stale, nullptr, 100, 1.0f).ease(Ease::Linear);
+    h.tweens.integer(moved, nullptr, 60, 1.0f).ease(Ease::Linear);
+    h.tweens.integer(fresh, nullptr, 1, 0.1f).ease(Ease::Linear).onComplete([&] {
+        h.tweens.kill(&moved);
+        h.tweens.integer(fresh, nullptr, 13, 0.2f).ease(Ease::Linear);
+    });
+    front.kill();
+    h.frames(6);
+    EXPECT_EQ(fresh, 1);
+    EXPECT_EQ(moved, 6);
+    EXPECT_EQ(h.tweens.activeCount(), 1u) << "only the tween the completion started";
+    h.frames();
+    EXPECT_EQ(fresh, 2) << "from 1 to 13 in 12 frames: one a frame";
+    h.frames(5);
+    EXPECT_EQ(fresh, 7);
+    h.frames(6);
+    EXPECT_EQ(fresh, 13);
+    EXPECT_EQ(moved, 6);
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(h.tweens.activeCount(), 0u);
+}
+
 TEST(TweenOrder, NewerTweenOnATargetWritesLastEvenInAnOlderSlot) {
     HandClock h;
     int filler = 0;
