@@ -202,7 +202,10 @@ std::vector<std::string> RemoteSettings::validate(const std::filesystem::path& f
     if (const auto problem = parseObject(*contents.text, parsed)) return {name + ": " + *problem};
     std::vector<std::string> problems;
     for (const JsonProblem& blanked : parsed.outOfRange) problems.push_back(blanked.in(name));
-    for (const auto& [key, value] : parsed.root.items()) {
+    for (const auto& item : parsed.root.items()) {
+        // Named copies rather than a structured binding: clang before 16 cannot capture those.
+        const std::string& key = item.key();
+        const Json& value = item.value();
         // Already said as out of range.
         if (std::any_of(parsed.outOfRange.begin(), parsed.outOfRange.end(),
                         [&](const JsonProblem& p) { return p.pointer == "/" + pointerSegment(key); }))
