@@ -210,7 +210,7 @@ std::vector<std::string> RemoteSettings::validate(const std::filesystem::path& f
         if (std::any_of(parsed.outOfRange.begin(), parsed.outOfRange.end(),
                         [&](const JsonProblem& p) { return p.pointer == "/" + pointerSegment(key); }))
             continue;
-        const std::string where = name + ":/" + pointerSegment(key) + ": ";
+        const std::string where = oneLine(name + ":/" + pointerSegment(key) + ": ");
         const auto rule =
             std::find_if(known.begin(), known.end(), [&](const Key& k) { return k.name == key; });
         if (rule != known.end()) {
