@@ -41,3 +41,21 @@ yearshot_build() {
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs" "$@"
 }
+
+# The fuzz targets need clang with libFuzzer; only tools/fuzz asks for them, so the normal
+# build never needs clang.
+YEARSHOT_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
+yearshot_install_fuzz_packages() {
+  local missing=()
+  local p
+  for p in "${YEARSHOT_FUZZ_PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "== fuzz packages: installing ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

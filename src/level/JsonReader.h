@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data/JsonFile.h"
+#include "platform/data/JsonText.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/Json.h"
 
@@ -25,9 +27,13 @@ struct JsonReader {
     /// The "Items" of `json`; empty with a line in `errors` when the text is not JSON or does
     /// not have that shape.
     static std::vector<T> FromJson(std::string_view json, std::vector<std::string>& errors) {
-        const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+        // The text comes from a server: through the guarded reader, so that nesting too deep
+        // for the messages (which show values) to walk, or a number no double holds, is a reason.
+        JsonProblem problem;
+        const nlohmann::json parsed = parseJson(json, problem);
         if (parsed.is_discarded()) {
-            errors.emplace_back("not JSON text");
+            const std::string where = problem.pointer.empty() ? "" : problem.pointer + ": ";
+            errors.push_back(oneLine("not JSON text: " + where + problem.message));
             return {};
         }
         if (!parsed.is_object()) {

@@ -167,7 +167,7 @@ std::optional<std::string> readDataFile(const fs::path& file, std::string& why) 
 std::string JsonProblem::in(std::string_view file) const {
     std::string text(file);
     if (!pointer.empty()) text += ":" + pointer;
-    return text + ": " + message;
+    return oneLine(text + ": " + message);
 }
 
 nlohmann::json parseJson(std::string_view text, JsonProblem& problem) {

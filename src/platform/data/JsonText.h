@@ -13,5 +13,9 @@ namespace ys {
 std::string describeValue(const nlohmann::json& value);
 /// Escapes a key for a JSON pointer segment ("Barrel/Muzzle" -> "Barrel~1Muzzle").
 std::string pointerSegment(std::string_view key);
+/// A message as it is printed: control characters that a key or a name of the file brought in
+/// (a line break, a NUL) written as JSON writes them ("\n", "\u0000"), so that one problem
+/// stays one line.
+std::string oneLine(std::string_view message);
 
 }  // namespace ys

@@ -201,7 +201,7 @@ bool ScriptedInput::readJsonLines(std::string_view text, std::string_view name, 
             if (problems.empty()) read.push_back(step);
         }
         for (const std::string& p : problems)
-            errors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + p);
+            errors.push_back(oneLine(std::string(name) + ":" + std::to_string(lineNumber) + ": " + p));
     }
     if (errors.size() != errorsBefore) return false;
     steps_.insert(steps_.end(), read.begin(), read.end());

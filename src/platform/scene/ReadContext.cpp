@@ -37,7 +37,7 @@ void ReadContext::report(std::string_view message) {
     line += pointer_;
     if (!line.empty()) line += ": ";
     line += message;
-    errors_->push_back(std::move(line));
+    errors_->push_back(oneLine(line));
 }
 
 ReadContext::Step::Step(ReadContext& context, std::string_view segment)

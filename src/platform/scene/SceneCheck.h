@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/SceneObject.h"
+#include "platform/data/JsonText.h"
 
 namespace ys {
 
@@ -30,7 +31,7 @@ class SceneCheck {
 
     /// Reports a problem of `object`'s component: "<file>: <object path>: <message>".
     void error(const SceneObject& object, std::string_view message) const {
-        errors_->push_back(std::string(file_) + ": " + object.path() + ": " + std::string(message));
+        errors_->push_back(oneLine(std::string(file_) + ": " + object.path() + ": " + std::string(message)));
     }
 
     /// Runs every component's checkScene.

@@ -1,6 +1,7 @@
 #include "platform/services/BuildSettings.h"
 
 #include "platform/data/JsonFile.h"
+#include "platform/data/JsonText.h"
 
 #include <algorithm>
 #include <fstream>
@@ -169,7 +170,8 @@ std::vector<std::string> BuildSettings::validate(const std::filesystem::path& fi
         const auto key = pointer.back();
         const auto it = parent.find(key);
         if (it == parent.end() || it->is_string()) return;
-        errors.push_back(name + ":" + pointer.to_string() + ": expected a string, got " + kindOf(*it));
+        errors.push_back(
+            oneLine(name + ":" + pointer.to_string() + ": expected a string, got " + kindOf(*it)));
     };
     const Json& root = loaded.json;
     expectString(root, Json::json_pointer("/deviceModel"));

@@ -183,6 +183,18 @@ TEST(RemoteSettings, ValidateNamesEveryProblem) {
     }
 }
 
+TEST(RemoteSettings, KeysHoldingControlCharactersStayOnTheirProblemLine) {
+    const std::string file = YEARSHOT_FIXTURES "/data/remote_settings_control_characters.json";
+    EXPECT_EQ(RemoteSettings::validate(file),
+              (std::vector<std::string>{
+                  file + R"(:/Level\u0000Index: number out of range: 1e400)",
+                  file + R"(:/Forward\nSpeed: expected a number, a string, true or false, got null)"}));
+    // The other settings still count.
+    log::Capture capture;
+    EXPECT_TRUE(RemoteSettings::fromFile(file).getBool("BannerOn", false));
+    for (const std::string& line : capture.lines()) EXPECT_EQ(line.find('\0'), std::string::npos) << line;
+}
+
 TEST(RemoteSettings, ValidateHoldsKnownKeysToTheKindTheirReadTakes) {
     using Kind = RemoteSettings::Kind;
     const RemoteSettings::Key known[] = {{"Speed", Kind::Float},

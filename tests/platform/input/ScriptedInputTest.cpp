@@ -1,7 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -140,6 +143,20 @@ INSTANTIATE_TEST_SUITE_P(
         while (name.back() == '_') name.pop_back();
         return name;
     });
+
+TEST(ScriptedInput, KeysHoldingControlCharactersStayOnTheirErrorLine) {
+    std::ifstream in(YEARSHOT_FIXTURES "/input/control_characters.jsonl", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ScriptedInput script;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(script.readJsonLines(text, "taps.jsonl", kScreen, errors));
+    EXPECT_THAT(
+        errors,
+        ::testing::ElementsAre(
+            R"(taps.jsonl:1: unknown key "ta\u0000p")",
+            R"(taps.jsonl:1: every line needs exactly one of "tap", "press", "move", "release", "drag", "key")",
+            R"(taps.jsonl:2: unknown key "drag/spe\ned" (a drag has "from", "to" and "duration"))"));
+}
 
 TEST(ScriptedInput, StepsAtTheLatestMomentsAreReadAndWaitForThem) {
     World world;

@@ -47,6 +47,16 @@ TEST(SceneCheck, CheckAllCoversEverySceneAndTemplate) {
                              "\"many\""));
 }
 
+TEST(SceneCheck, NamesHoldingControlCharactersStayOnTheirErrorLine) {
+    test::FixtureWorld fixture;
+    EXPECT_THAT(
+        AssetCheck(fixture.world).check(test::fixtureAssets() + "/names/ControlCharacters.json"),
+        ElementsAre(
+            R"(scene/names/ControlCharacters.json:/objects/0/template: unknown template "Door\nPanel" (no templates/Door\nPanel.json))",
+            R"(scene/names/ControlCharacters.json:/objects/1/colour\u0000: unknown key "colour\u0000" (an object has name, tag, layer, active, position, rotation, scale, components, children))",
+            R"(scene/names/ControlCharacters.json:/objects/2/components/0/type: unknown component type "Door\r")"));
+}
+
 /// Files written into a fresh assets folder, and the errors `check` gives for the first one.
 struct FileCase {
     const char* what;

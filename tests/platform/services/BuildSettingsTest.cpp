@@ -133,6 +133,13 @@ TEST(BuildSettings, ValidateNamesTheFileAndPointerOfEveryBadValue) {
                 ::testing::ElementsAre("assets/settings.json: no such file"));
 }
 
+TEST(BuildSettings, AMilestoneKeyHoldingALineBreakStaysOnItsErrorLine) {
+    EXPECT_THAT(BuildSettings::validate(YEARSHOT_FIXTURES "/services/settings_control_characters.json",
+                                        "settings.json"),
+                ::testing::ElementsAre(
+                    R"(settings.json:/attribution/milestones/1\n0: expected a string, got a number)"));
+}
+
 TEST(BuildSettings, ValidateWantsAdUnitIdsOf32LowercaseHexDigitsAndAPlatformName) {
     test::TempDir dir;
     const auto file = dir / "settings.json";
