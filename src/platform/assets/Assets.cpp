@@ -79,7 +79,7 @@ std::vector<std::string> Assets::readBuildList(const fs::path& file, const std::
     // The build list sits below scene files, so it reads its one list by hand, with messages
     // in the form every other file's have: "file:/pointer: message".
     const auto report = [&](const std::string& pointer, const std::string& message) {
-        errors.push_back(displayFile + (pointer.empty() ? "" : ":" + pointer) + ": " + message);
+        errors.push_back(oneLine(displayFile + (pointer.empty() ? "" : ":" + pointer) + ": " + message));
     };
     if (!document.is_object() || !document.contains("scenes")) {
         report("", "expected {\"scenes\": [scene names]}, got " + describeValue(document));

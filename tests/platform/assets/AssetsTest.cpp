@@ -75,6 +75,17 @@ TEST(Assets, BuildListGivesOrderAndIndexAndLogsItsErrorsOnce) {
     EXPECT_EQ(capture.lines(), expected) << "read once, so logged once";
 }
 
+TEST(Assets, ABuildListKeyWithALineBreakStaysOneErrorLine) {
+    test::TempDir dir;
+    write(dir / "assets", "build.json", R"({"scenes": ["Menu"], "a\nb": 1})");
+    Assets assets(dir / "assets");
+    log::Capture capture;
+    (void)assets.buildList();
+    const std::vector<std::string> expected = {
+        R"(assets/build.json:/a\nb: unknown key "a\nb" (the build list has scenes))"};
+    EXPECT_EQ(assets.buildListErrors(), expected);
+}
+
 TEST(Assets, ANewRootForgetsEverythingReadFromTheOldOne) {
     test::TempDir dir;
     write(dir / "first", "build.json", R"({"scenes": ["A"]})");
