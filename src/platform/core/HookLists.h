@@ -28,7 +28,6 @@ class HookLists {
     };
 
     [[nodiscard]] const std::vector<Entry>& list(Hook hook) const { return lists_[hook]; }
-    [[nodiscard]] bool stale() const { return stale_; }
     /// Empties the lists until the next refresh: what they point to may be about to go.
     void markStale();
     /// Gathers the lists again if they are stale.
