@@ -105,7 +105,7 @@ class World final : public SceneGraph, public SceneHost {
     void objectDeactivated(SceneObject& object) override;
     void destroyRequested(SceneObject& object) override;
     void objectFreed(SceneObject& object) override;
-    [[nodiscard]] bool hooksPending() const override { return !frameComponents_.empty(); }
+    [[nodiscard]] bool hooksPending() const override { return dispatching_; }
     /// Ends the sequences owned by the components of an object and its descendants.
     void endSequencesBelow(SceneObject& object);
 
@@ -116,14 +116,20 @@ class World final : public SceneGraph, public SceneHost {
         const std::size_t count = systems_.size();
         for (std::size_t i = 0; i < count; ++i) visit(*systems_[i]);
     }
-    void collectComponents();
+    /// This frame's share of the hook lists, taken once before its first hook.
+    void takeFrameHooks();
     [[nodiscard]] std::vector<Component*> activeComponents() const;
 
     FrameClock clock_;
     int targetFrameRate_ = 60;
     bool inFrame_ = false;
-    /// This frame's components, gathered once; destruction is deferred, so the pointers hold.
-    std::vector<Component*> frameComponents_;
+    /// From before the first hook of a frame to after its last.
+    bool dispatching_ = false;
+    /// The hook lists as the frame found them: hooks may change the lists, never whom this
+    /// frame calls. Destruction is deferred, so the pointers hold.
+    std::vector<HookLists::Entry> frameStart_;
+    std::vector<HookLists::Entry> frameEvery_;
+    std::vector<HookLists::Entry> frameAfter_;
 
     Sequencer sequences_{clock_};
     TweenEngine tweens_{clock_};
