@@ -1,6 +1,7 @@
 #include "app/WindowRunner.h"
 
 #include <SDL2/SDL.h>
+#include <CLI/CLI.hpp>
 
 #include <unistd.h>
 
@@ -9,8 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlInput.h"
@@ -152,6 +155,7 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
     {
         Renderer& renderer = world.system<Renderer>() != nullptr ? *world.system<Renderer>()
                                                                  : world.addSystem<Renderer>(world);
+        if (options.quality != RenderQuality::Auto) renderer.setQuality(options.quality);
         renderer.setViewportSize(window->drawableWidth(), window->drawableHeight());
         SdlInput& input = InputSystem::of(world).addSource<SdlInput>();
 
@@ -190,6 +194,17 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
     return written && pictures.finish(world, err) ? 0 : 1;
 }
 
+void addQualityOption(CLI::App& command, WindowRunOptions& options) {
+    const std::map<std::string, RenderQuality> names{
+        {"low", RenderQuality::Low}, {"high", RenderQuality::High}, {"auto", RenderQuality::Auto}};
+    command
+        .add_option("--quality", options.quality,
+                    "Picture quality: low (no multisampling, small shadow map), high, or auto (by the GPU, "
+                    "dropping to low when frames stay slow)")
+        ->transform(CLI::CheckedTransformer(names))
+        ->option_text("low|high|auto");
+}
+
 std::unique_ptr<HeadlessPictures> HeadlessPictures::open(World& world, int width, int height,
                                                          const WindowRunOptions& options, std::ostream& err) {
     WindowOptions windowOptions;
@@ -211,6 +226,7 @@ HeadlessPictures::HeadlessPictures(World& world, std::unique_ptr<Window> window,
     world.provide<Screenshots>(&writer_->shots());
     renderer_ =
         world.system<Renderer>() != nullptr ? world.system<Renderer>() : &world.addSystem<Renderer>(world);
+    if (options.quality != RenderQuality::Auto) renderer_->setQuality(options.quality);
     renderer_->setViewportSize(window_->drawableWidth(), window_->drawableHeight());
     renderer_->setDrawEveryFrame(false);
 }

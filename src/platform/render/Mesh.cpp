@@ -198,6 +198,41 @@ Mesh Mesh::build(const MeshShape& shape) {
     return Mesh(std::move(b.positions), std::move(b.normals), std::move(b.uvs), std::move(b.indices));
 }
 
+ScaledShape scaledShapeOf(const MeshShape& shape) {
+    const Vec3 size = shape.size;
+    // Grids are cut by length, so the base keeps each axis's cell count.
+    const auto cut = [](float length) { return static_cast<float>(cellsAlong(length)) * kMaxCell; };
+    switch (shape.kind) {
+        case MeshKind::Box:
+            if (size.x <= 0.0f || size.y <= 0.0f || size.z <= 0.0f) break;
+            {
+                const Vec3 base(cut(size.x), cut(size.y), cut(size.z));
+                return {{MeshKind::Box, base}, size / base};
+            }
+        case MeshKind::Sphere:
+            if (size.x <= 0.0f) break;
+            return {{MeshKind::Sphere, Vec3(1.0f)}, Vec3(size.x)};
+        case MeshKind::Cylinder:
+        case MeshKind::Cone:
+            if (size.x <= 0.0f || size.y <= 0.0f) break;
+            {
+                const float height = cut(size.y);
+                return {{shape.kind, {1.0f, height, 1.0f}}, {size.x, size.y / height, size.x}};
+            }
+        case MeshKind::Capsule:
+            // Its ends stay round: only the same proportions share a mesh.
+            if (size.x <= 0.0f || size.y <= 0.0f) break;
+            return {{MeshKind::Capsule, {1.0f, size.y / size.x, 1.0f}}, Vec3(size.x)};
+        case MeshKind::Plane:
+            if (size.x <= 0.0f || size.z <= 0.0f) break;
+            {
+                const Vec3 base(cut(size.x), 1.0f, cut(size.z));
+                return {{MeshKind::Plane, base}, {size.x / base.x, 1.0f, size.z / base.z}};
+            }
+    }
+    return {shape, Vec3(1.0f)};
+}
+
 std::shared_ptr<const Mesh> Mesh::shared(const MeshShape& shape) {
     static std::mutex mutex;
     static std::vector<std::pair<MeshShape, std::shared_ptr<const Mesh>>> cache;

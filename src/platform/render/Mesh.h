@@ -33,6 +33,15 @@ struct MeshShape {
     friend bool operator==(const MeshShape&, const MeshShape&) = default;
 };
 
+/// A shape drawn as a scaled copy of another: shapes that differ only in size share one mesh
+/// (and so one instanced draw) as long as they are cut into the same cells, which keeps the
+/// world bend's curve the same.
+struct ScaledShape {
+    MeshShape base;
+    Vec3 scale{1.0f};
+};
+[[nodiscard]] ScaledShape scaledShapeOf(const MeshShape& shape);
+
 /// Triangle mesh data on the CPU: positions, normals, texture coordinates and indices. Front
 /// faces wind counter-clockwise about their outward normal (right-hand rule).
 class Mesh {

@@ -8,9 +8,13 @@ struct RenderStats {
     int drawCalls = 0;
     /// Mesh renderers drawn.
     int objects = 0;
+    /// Shapes drawn into the shadow map.
+    int shadowCasters = 0;
     int particles = 0;
     int uiQuads = 0;
     int triangles = 0;
+    /// Whether the frame had to prepare the GL's states first (a new tier, a lost warm-up).
+    bool warmedUp = false;
 };
 
 }  // namespace ys

@@ -168,6 +168,10 @@ inline constexpr const char* kQuadVertex =
     "    gl_Position = uMatrix * vec4(p, 1.0);\n"
     "}\n";
 
+/// The texture coordinate of plain-colour quads: they ignore the texture, so they share a draw
+/// with textured ones. Far outside 0..1, which no textured quad uses.
+inline constexpr float kPlainUv = -10.0f;
+
 inline constexpr const char* kQuadFragment =
     "#version 300 es\n"
     "precision mediump float;\n"
@@ -176,7 +180,8 @@ inline constexpr const char* kQuadFragment =
     "in vec4 vColor;\n"
     "out vec4 fragColor;\n"
     "void main() {\n"
-    "    fragColor = texture(uTexture, vUv) * vColor;\n"
+    "    vec4 t = texture(uTexture, vUv);\n"
+    "    fragColor = mix(t, vec4(1.0), step(vUv.x, -5.0)) * vColor;\n"
     "}\n";
 
 #undef YS_BEND_GLSL
