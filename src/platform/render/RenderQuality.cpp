@@ -39,4 +39,17 @@ bool FrameTimeWatch::add(double seconds) {
     return *middle > kBudgetSeconds;
 }
 
+void QualityChoice::choose(RenderQuality quality, std::string_view glRenderer) {
+    quality_ = quality;
+    tier_ = quality == RenderQuality::Auto ? tierForGlRenderer(glRenderer) : quality;
+    watch_.reset();
+}
+
+bool QualityChoice::noteFrameTime(double seconds) {
+    if (quality_ != RenderQuality::Auto || tier_ == RenderQuality::Low) return false;
+    if (!watch_.add(seconds)) return false;
+    tier_ = RenderQuality::Low;
+    return true;
+}
+
 }  // namespace ys

@@ -47,4 +47,23 @@ class FrameTimeWatch {
     int count_ = 0;
 };
 
+/// The tier frames are drawn at, from the quality asked for, the GL and the frame times.
+class QualityChoice {
+  public:
+    /// Low or High is that tier; Auto starts from `glRenderer` (tierForGlRenderer).
+    void choose(RenderQuality quality, std::string_view glRenderer);
+    /// One frame's time in seconds. True when it lowered the tier: under Auto, after a
+    /// window of slow frames (FrameTimeWatch).
+    bool noteFrameTime(double seconds);
+
+    [[nodiscard]] RenderQuality quality() const { return quality_; }
+    /// Low or High.
+    [[nodiscard]] RenderQuality tier() const { return tier_; }
+
+  private:
+    RenderQuality quality_ = RenderQuality::Auto;
+    RenderQuality tier_ = RenderQuality::High;
+    FrameTimeWatch watch_;
+};
+
 }  // namespace ys

@@ -13,8 +13,6 @@ struct RenderStats {
     int particles = 0;
     int uiQuads = 0;
     int triangles = 0;
-    /// Whether the frame had to prepare the GL's states first (a new tier, a lost warm-up).
-    bool warmedUp = false;
 };
 
 }  // namespace ys

@@ -86,35 +86,27 @@ void Renderer::setSamples(int samples) {
 }
 
 void Renderer::setQuality(RenderQuality quality) {
-    quality_ = quality;
-    frameTimes_.reset();
-    RenderQuality tier = quality;
-    if (tier == RenderQuality::Auto) {
-        const auto* name = gpu_ ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
-        tier = tierForGlRenderer(name != nullptr ? name : "");
-    }
-    setTier(tier);
-    if (gpu_) warmUp();
+    const auto* name = gpu_ ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
+    quality_.choose(quality, name != nullptr ? name : "");
+    applyTier();
 }
 
-void Renderer::setTier(RenderQuality tier) {
-    tier_ = tier;
-    const QualitySettings settings = settingsOf(tier);
+void Renderer::applyTier() {
+    const QualitySettings settings = settingsOf(quality_.tier());
     samples_ = settings.samples;
-    if (gpu_) gpu_->shadow.setSize(settings.shadowSize);
+    if (!gpu_) return;
+    gpu_->shadow.setSize(settings.shadowSize);
+    warmUp();
 }
 
 void Renderer::noteFrameTime(double seconds) {
-    if (quality_ != RenderQuality::Auto || tier_ == RenderQuality::Low) return;
-    if (!frameTimes_.add(seconds)) return;
+    if (!quality_.noteFrameTime(seconds)) return;
     log::line("renderer: frames stay slow here; drawing at the low quality from now on");
-    setTier(RenderQuality::Low);
-    if (gpu_) warmUp();
+    applyTier();
 }
 
 void Renderer::warmUp() {
     Gpu& g = *gpu_;
-    warmed_ = tier_;
     // One of each batch, in the states the frame draws them with; what it draws is cleared by
     // the next frame.
     const FrameView view;
@@ -180,10 +172,6 @@ void Renderer::setFrameView(World& world, const Camera* camera) {
 void Renderer::draw(World& world) {
     if (!gpu_) return;
     stats_ = {};
-    if (warmed_ != tier_) {
-        warmUp();
-        stats_.warmedUp = true;
-    }
     ++frame_;
     Gpu& g = *gpu_;
     Camera* camera = Camera::main(world);

@@ -50,9 +50,9 @@ class Renderer : public System {
     /// Low or High forces that tier; Auto (the default) starts from the GL renderer and drops
     /// to Low when frames stay slow. Prepares the tier's shaders at once.
     void setQuality(RenderQuality quality);
-    [[nodiscard]] RenderQuality quality() const { return quality_; }
+    [[nodiscard]] RenderQuality quality() const { return quality_.quality(); }
     /// The tier frames are drawn at now: Low or High.
-    [[nodiscard]] RenderQuality tier() const { return tier_; }
+    [[nodiscard]] RenderQuality tier() const { return quality_.tier(); }
     /// One frame's time in seconds (the window's frames are timed by the renderer itself);
     /// under Auto, a second of slow frames drops the tier to Low.
     void noteFrameTime(double seconds);
@@ -69,7 +69,7 @@ class Renderer : public System {
   private:
     struct Gpu;
 
-    void setTier(RenderQuality tier);
+    void applyTier();
     /// Draws every kind of batch once into a throwaway frame, so that the GL builds the code
     /// for each of its states now instead of in the middle of the first frames.
     void warmUp();
@@ -84,11 +84,7 @@ class Renderer : public System {
     int height_ = 960;
     int samples_ = 4;
     bool shadows_ = true;
-    RenderQuality quality_ = RenderQuality::Auto;
-    RenderQuality tier_ = RenderQuality::High;
-    /// The tier whose states were last warmed up; Auto before the first warm-up.
-    RenderQuality warmed_ = RenderQuality::Auto;
-    FrameTimeWatch frameTimes_;
+    QualityChoice quality_;
     std::chrono::steady_clock::time_point lastFrame_{};
     bool drawEveryFrame_ = true;
     RenderStats stats_;
