@@ -109,6 +109,9 @@ void report(benchmark::State& state, const Renderer& renderer) {
 /// own cost is in firing_bench).
 void measureDraw(benchmark::State& state, Scene& scene) {
     if (!scene.problem.empty()) return state.SkipWithError(scene.problem.c_str());
+    // The meshes' and pictures' first upload happens once, as the scene's first frame.
+    scene.renderer->draw(*scene.app->world);
+    glFinish();
     for (auto _ : state) {
         scene.renderer->draw(*scene.app->world);
         glFinish();

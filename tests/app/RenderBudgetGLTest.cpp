@@ -72,7 +72,7 @@ TEST_P(RenderBudgetGL, Level1FiringTheTopGunFitsTheBudget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, RenderBudgetGL, ::testing::Values(RenderQuality::Low, RenderQuality::High),
-                         [](const auto& info) { return info.param == RenderQuality::Low ? "Low" : "High"; });
+                         [](const auto& tier) { return tier.param == RenderQuality::Low ? "Low" : "High"; });
 
 }  // namespace
 }  // namespace ys

@@ -18,7 +18,10 @@
 namespace ys {
 
 MeshPass::MeshPass()
-    : program_(shaders::kMeshVertex, shaders::kMeshFragment), instanceBuffer_(GlBuffer::create()) {}
+    : programs_{ShaderProgram(shaders::kMeshVertex, shaders::kMeshFragment),
+                ShaderProgram(shaders::kMeshVertex,
+                              shaders::withDefine(shaders::kMeshFragment, "YS_ONE_TAP").c_str())},
+      instanceBuffer_(GlBuffer::create()) {}
 
 MeshPass::Buffers& MeshPass::buffersOf(const std::shared_ptr<const Mesh>& mesh) {
     auto [it, added] = meshes_.try_emplace(mesh.get());
@@ -61,15 +64,42 @@ MeshPass::Buffers& MeshPass::buffersOf(const std::shared_ptr<const Mesh>& mesh) 
     return b;
 }
 
-const MeshPass::Drawn& MeshPass::drawnOf(const std::shared_ptr<const Mesh>& mesh, const MeshShape& shape) {
+MeshPass::Drawn& MeshPass::drawnOf(const std::shared_ptr<const Mesh>& mesh, const MeshShape& shape) {
     auto [it, added] = drawn_.try_emplace(mesh.get());
-    if (!added) return it->second;
+    Drawn& drawn = it->second;
+    if (!added) return drawn;
     const ScaledShape scaled = scaledShapeOf(shape);
     const std::shared_ptr<const Mesh> base = scaled.base == shape ? mesh : Mesh::shared(scaled.base);
     const Aabb& box = base->bounds();
-    it->second = {&buffersOf(base), scaled.scale, box.center(), box.size() * 0.5f};
-    return it->second;
+    drawn.base = scaled.base;
+    drawn.buffers[0] = &buffersOf(base);
+    drawn.scale = scaled.scale;
+    drawn.centre = box.center();
+    drawn.halfSize = box.size() * 0.5f;
+    return drawn;
 }
+
+const MeshPass::Buffers* MeshPass::buffersAt(Drawn& drawn, int detail) {
+    const auto d = static_cast<std::size_t>(detail);
+    if (drawn.buffers[d] == nullptr) {
+        MeshShape coarser = drawn.base;
+        coarser.detail = static_cast<std::uint8_t>(detail);
+        drawn.buffers[d] = &buffersOf(Mesh::shared(scaledShapeOf(coarser).base));
+    }
+    return drawn.buffers[d];
+}
+
+namespace {
+
+/// The detail a round shape of this many pixels' radius needs: each step off halves its
+/// segments, which moves its outline by under half a pixel at these sizes.
+int detailFor(float pixelRadius) {
+    if (pixelRadius >= 24.0f) return 0;
+    if (pixelRadius >= 6.0f) return 1;
+    return kCoarsest;
+}
+
+}  // namespace
 
 void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& textures,
                        const std::filesystem::path& assets) {
@@ -89,13 +119,13 @@ void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& tex
                 const Mat4 model = object.transform().localToWorld();
                 // Models kept hidden at scale 0 (the rig's unused guns) are neither seen nor cast.
                 if (largestScale(model) <= 1e-6f) return;
-                const Drawn& drawn = drawnOf(filter->sharedMesh(), {filter->kind, filter->size});
+                Drawn& drawn = drawnOf(filter->sharedMesh(), {filter->kind, filter->size});
                 const Mat4 scaled = glm::scale(model, drawn.scale);
                 const BoundingSphere bounds = sphereAround(drawn.centre, drawn.halfSize, scaled);
                 const float depth = volume.depthOf(bounds.centre);
                 if (depth - bounds.radius > ViewVolume::kFarDistance) return;
                 const Material& material = renderer->sharedMaterial();
-                Item item{drawn.buffers,
+                Item item{buffersAt(drawn, detailFor(volume.pixelRadius(bounds))),
                           textures.picture(material.texture.name, assets),
                           material.lit,
                           depth,
@@ -109,11 +139,31 @@ void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& tex
             }
         },
         Inactive::Skip);
-    // Opaque: grouped so that each run of one mesh, texture and lighting is one instanced draw.
+    // Opaque: grouped so that each run of one mesh, texture and lighting is one instanced draw,
+    // near to far inside a run and runs by their nearest shape, so that the depth test spares
+    // the shading of most hidden pixels (the ground, whose centre lies far ahead, comes late).
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.texture != b.texture) return a.texture < b.texture;
-        return a.lit < b.lit;
+        if (a.lit != b.lit) return a.lit < b.lit;
+        return a.depth < b.depth;
+    });
+    runDepths_.clear();
+    for (std::size_t i = 0; i < opaque_.size(); ++i) {
+        const bool starts = i == 0 || opaque_[i].mesh != opaque_[i - 1].mesh ||
+                            opaque_[i].texture != opaque_[i - 1].texture ||
+                            opaque_[i].lit != opaque_[i - 1].lit;
+        if (starts) runDepths_.push_back(opaque_[i].depth);
+        opaque_[i].run = static_cast<std::uint32_t>(runDepths_.size() - 1);
+        opaque_[i].order = static_cast<std::uint32_t>(i);
+    }
+    std::sort(opaque_.begin(), opaque_.end(), [this](const Item& a, const Item& b) {
+        if (a.run != b.run) {
+            const float da = runDepths_[a.run];
+            const float db = runDepths_[b.run];
+            return da != db ? da < db : a.run < b.run;
+        }
+        return a.order < b.order;
     });
     // Transparent: far to near; neighbours that match still share a draw.
     std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
@@ -210,6 +260,7 @@ void MeshPass::draw(const FrameView& view, const SceneLighting& light, const Sha
     // outward normal arrive clockwise on screen.
     glFrontFace(GL_CW);
 
+    ShaderProgram& program_ = programs_[oneTapShadows_ ? 1 : 0];
     program_.use();
     program_.set("uViewProjection", view.viewProjection);
     program_.set("uLightViewProjection", shadow.lightViewProjection());
@@ -266,7 +317,7 @@ void MeshPass::drawBatches(const std::vector<Item>& items, bool depthOnly, Rende
                               bufferOffset(base + offsetof(Instance, color)));
         if (!depthOnly) {
             glBindTexture(GL_TEXTURE_2D, first.texture);
-            program_.set("uLit", first.lit ? 1.0f : 0.0f);
+            programs_[oneTapShadows_ ? 1 : 0].set("uLit", first.lit ? 1.0f : 0.0f);
         }
         const auto count = static_cast<GLsizei>(end - start);
         glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -52,6 +53,9 @@ class MeshPass {
     void draw(const FrameView& view, const SceneLighting& light, const ShadowPass& shadow,
               RenderStats& stats);
 
+    /// Shadows from one filtered tap instead of four: harder edges, a cheaper pixel.
+    void setOneTapShadows(bool on) { oneTapShadows_ = on; }
+
     /// Fills the lists with one small box of each kind (opaque, transparent, caster), to draw
     /// once so the GL prepares its states; forgetWarmUp() empties them again.
     void warmUp(TextureCache& textures);
@@ -80,7 +84,7 @@ class MeshPass {
         std::uint32_t order;
         Instance instance;
         BoundingSphere bounds;
-        /// Transparent shapes: where on screen they may fall, and the run they are drawn in.
+        /// Where on screen a transparent shape may fall, and the run a shape is drawn in.
         Vec4 screen;
         std::uint32_t run;
     };
@@ -92,20 +96,25 @@ class MeshPass {
         bool lit;
         Vec4 screen;
     };
-    /// How a MeshFilter's mesh is drawn: a shared base mesh scaled, and its local box.
+    /// How a MeshFilter's mesh is drawn: a shared base mesh scaled (at each detail, made when
+    /// first needed), and its local box.
     struct Drawn {
-        const Buffers* buffers;
+        MeshShape base;
+        std::array<const Buffers*, kCoarsest + 1> buffers{};
         Vec3 scale;
         Vec3 centre;
         Vec3 halfSize;
     };
 
     Buffers& buffersOf(const std::shared_ptr<const Mesh>& mesh);
-    const Drawn& drawnOf(const std::shared_ptr<const Mesh>& mesh, const MeshShape& shape);
+    Drawn& drawnOf(const std::shared_ptr<const Mesh>& mesh, const MeshShape& shape);
+    const Buffers* buffersAt(Drawn& drawn, int detail);
     void drawBatches(const std::vector<Item>& items, bool depthOnly, RenderStats& stats);
     void gatherTransparentRuns(const ViewVolume& volume);
 
-    ShaderProgram program_;
+    /// Shadows looked up in four filtered taps, or in one.
+    std::array<ShaderProgram, 2> programs_;
+    bool oneTapShadows_ = false;
     GlBuffer instanceBuffer_;
     std::unordered_map<const Mesh*, Buffers> meshes_;
     std::unordered_map<const Mesh*, Drawn> drawn_;
@@ -114,6 +123,8 @@ class MeshPass {
     std::vector<Item> opaque_;
     std::vector<Item> transparent_;
     std::vector<Run> runs_;
+    /// The nearest depth of each opaque run.
+    std::vector<float> runDepths_;
     std::vector<Instance> instances_;
 };
 

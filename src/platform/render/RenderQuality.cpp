@@ -7,8 +7,8 @@
 namespace ys {
 
 QualitySettings settingsOf(RenderQuality tier) {
-    if (tier == RenderQuality::Low) return {0, 1024};
-    return {4, 2048};
+    if (tier == RenderQuality::Low) return {0, 1024, true};
+    return {4, 2048, false};
 }
 
 RenderQuality tierForGlRenderer(std::string_view glRenderer) {

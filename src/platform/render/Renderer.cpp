@@ -96,6 +96,7 @@ void Renderer::applyTier() {
     samples_ = settings.samples;
     if (!gpu_) return;
     gpu_->shadow.setSize(settings.shadowSize);
+    gpu_->meshes.setOneTapShadows(settings.oneTapShadows);
     warmUp();
 }
 
@@ -164,6 +165,7 @@ void Renderer::setFrameView(World& world, const Camera* camera) {
         v.camRight = t.right();
         v.camUp = t.up();
     }
+    v.screenHeight = height_;
     v.bend = 0.0f;
     if (auto* bend = world.findComponent<WorldBend>(); bend != nullptr && bend->enabled())
         v.bend = bend->horizontalBendSize;

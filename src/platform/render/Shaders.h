@@ -2,7 +2,17 @@
 
 // GLSL ES 3.00 sources of the renderer's programs: the same code runs on phones and desktops.
 
+#include <string>
+#include <string_view>
+
 namespace ys::shaders {
+
+/// A source with `name` defined right after its #version line: a variant of one program.
+inline std::string withDefine(std::string_view source, std::string_view name) {
+    const std::size_t line = source.find('\n') + 1;
+    return std::string(source.substr(0, line)) + "#define " + std::string(name) + " 1\n" +
+           std::string(source.substr(line));
+}
 
 /// Shared by every 3D program: the world bend moves a world point sideways along the camera's
 /// right by bend * depth^2, depth measured along the camera's forward.
@@ -74,13 +84,17 @@ inline constexpr const char* kMeshFragment =
     "    if (uShadowOn < 0.5) return 1.0;\n"
     "    highp vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;\n"
     "    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;\n"
-    "    highp float t = uShadowTexel * 1.2;\n"
     "    highp float z = p.z - 0.0012;\n"
+    "#ifdef YS_ONE_TAP\n"
+    "    return texture(uShadowMap, vec3(p.xy, z));\n"
+    "#else\n"
+    "    highp float t = uShadowTexel * 1.2;\n"
     "    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), z));\n"
     "    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), z));\n"
     "    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), z));\n"
     "    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), z));\n"
     "    return s * 0.25;\n"
+    "#endif\n"
     "}\n"
     "void main() {\n"
     "    vec4 base = vColor * texture(uTexture, vUv);\n"
@@ -90,7 +104,8 @@ inline constexpr const char* kMeshFragment =
     "    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);\n"
     "    vec3 view = normalize(uCamPos - vWorld);\n"
     // A faint rim separates a shape from a background of similar colour.
-    "    float rim = pow(1.0 - max(dot(n, view), 0.0), 3.0) * 0.18;\n"
+    "    float edge = 1.0 - max(dot(n, view), 0.0);\n"
+    "    float rim = edge * edge * edge * 0.18;\n"
     "    float lit = uLit > 0.5 ? lightReaching() : 1.0;\n"
     "    vec3 shaded = base.rgb * (ambient + uLightColor * wrap * lit) + vec3(rim);\n"
     "    fragColor = vec4(mix(base.rgb, shaded, uLit), base.a);\n"

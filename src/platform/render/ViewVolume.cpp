@@ -14,6 +14,9 @@ ViewVolume::ViewVolume(const FrameView& view, float farDistance) : view_(view), 
     const Vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
     const Vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
     const Vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    // The projection's vertical scale is the length of its second row (any rotation of the view
+    // keeps it); it spans half the screen's height.
+    pixelsAtUnitDepth_ = glm::length(Vec3(row1)) * static_cast<float>(view.screenHeight) * 0.5f;
     planes_ = {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
     for (Vec4& p : planes_) {
         const float length = glm::length(Vec3(p));
@@ -58,6 +61,12 @@ Vec4 ViewVolume::screenBox(const BoundingSphere& sphere) const {
         box = Vec4(glm::min(Vec2(box), ndc), glm::max(Vec2(box.z, box.w), ndc));
     }
     return box;
+}
+
+float ViewVolume::pixelRadius(const BoundingSphere& sphere) const {
+    const float depth = depthOf(sphere.centre) - sphere.radius;
+    if (depth <= 0.1f) return INFINITY;
+    return sphere.radius / depth * pixelsAtUnitDepth_;
 }
 
 BoundingSphere sphereAround(const Vec3& localCentre, const Vec3& localHalfSize, const Mat4& model) {

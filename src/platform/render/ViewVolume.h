@@ -18,10 +18,10 @@ struct BoundingSphere {
 /// into view from the side is kept and what the bend pushes off screen is dropped.
 class ViewVolume {
   public:
-    /// Past this depth in front of the camera nothing is drawn. The track narrows to a few
-    /// pixels and the bend has pushed most of it off screen by then; what is left there is too
-    /// small to tell apart.
-    static constexpr float kFarDistance = 110.0f;
+    /// Past this depth in front of the camera nothing is drawn. The bend has pushed nearly all
+    /// of the track off screen by then and what is left is a few pixels at the horizon; nearer
+    /// than this the finish arch at the far end of a level already shows.
+    static constexpr float kFarDistance = 300.0f;
 
     ViewVolume() = default;
     explicit ViewVolume(const FrameView& view, float farDistance = kFarDistance);
@@ -33,6 +33,9 @@ class ViewVolume {
     /// The rectangle of the screen (normalised device x and y: min x, min y, max x, max y) the
     /// bent sphere may cover; the whole plane when it reaches behind the camera.
     [[nodiscard]] Vec4 screenBox(const BoundingSphere& sphere) const;
+    /// About how many pixels the sphere's radius spans on screen; infinite once it reaches the
+    /// camera.
+    [[nodiscard]] float pixelRadius(const BoundingSphere& sphere) const;
     /// Depth of a point in front of the camera, along its forward.
     [[nodiscard]] float depthOf(const Vec3& point) const;
 
@@ -41,6 +44,8 @@ class ViewVolume {
     /// Left, right, bottom, top, near, far of the projection; normals point inwards.
     std::array<Vec4, 6> planes_{};
     float farDistance_ = kFarDistance;
+    /// Pixels per unit of height at depth 1.
+    float pixelsAtUnitDepth_ = 0.0f;
 };
 
 /// The sphere around a local box after `model` (rotation, scale and translation, no shear).

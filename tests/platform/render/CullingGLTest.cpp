@@ -24,8 +24,8 @@ class CullingGL : public RenderFixture {
         return floor;
     }
 
-    float brightnessAt(const Image& image, const Vec3& world) const {
-        const Vec3 at = camera->worldToScreen(world);
+    float brightnessAt(const Image& image, const Vec3& point) const {
+        const Vec3 at = camera->worldToScreen(point);
         return Vec3(image.pixel(static_cast<int>(at.x), static_cast<int>(at.y))).g;
     }
 };

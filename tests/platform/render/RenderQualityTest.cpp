@@ -67,8 +67,8 @@ TEST(FrameTimeWatch, ASecondOfSlowFramesIsSlowAndAFewHitchesAreNot) {
         bool slow = false;
         for (int i = 0; i < FrameTimeWatch::kWindow; ++i) {
             slow = watch.add(i < c.slowFrames ? kSlow : kFast);
-            if (i + 1 < FrameTimeWatch::kWindow)
-                ASSERT_FALSE(slow) << c.what << ": no verdict before a full window";
+            const bool windowDone = i + 1 == FrameTimeWatch::kWindow;
+            ASSERT_TRUE(windowDone || !slow) << c.what << ": no verdict before a full window";
         }
         EXPECT_EQ(slow, c.slow) << c.what;
     }
