@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -195,13 +194,12 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
 }
 
 void addQualityOption(CLI::App& command, WindowRunOptions& options) {
-    const std::map<std::string, RenderQuality> names{
-        {"low", RenderQuality::Low}, {"high", RenderQuality::High}, {"auto", RenderQuality::Auto}};
     command
-        .add_option("--quality", options.quality,
-                    "Picture quality: low (no multisampling, small shadow map), high, or auto (by the GPU, "
-                    "dropping to low when frames stay slow)")
-        ->transform(CLI::CheckedTransformer(names))
+        .add_option_function<std::string>(
+            "--quality", [&options](const std::string& name) { options.quality = *parseQuality(name); },
+            "Picture quality: low (no multisampling, small shadow map), high, or auto (by the GPU, "
+            "dropping to low when frames stay slow)")
+        ->check(CLI::IsMember({"low", "high", "auto"}))
         ->option_text("low|high|auto");
 }
 
