@@ -16,10 +16,12 @@ namespace ys {
 class Camera;
 
 /// Draws the World in the render stage (step 6 of the frame) with OpenGL ES 3.0 into the
-/// current context: the main camera's view of every mesh renderer (opaque ones batched by
-/// mesh, texture and lighting into instanced draws; transparent ones far to near), particles
-/// and trails, then the UI (world-space quads depth tested, screen-space quads on top). The
-/// world bend and the scene's Light apply to all of it.
+/// current context: the main camera's view of every mesh renderer it can see once the world is
+/// bent, out to a far distance (opaque ones batched by mesh, texture and lighting into
+/// instanced draws; transparent ones far to near), particles and trails, then the UI
+/// (world-space quads depth tested, screen-space quads on top). The world bend and the scene's
+/// Light apply to all of it. Every program is built, and every state drawn once, before the
+/// first frame, so that frame costs what any other does.
 ///
 /// A GL ES 3 context must be current when the Renderer is made, used and destroyed; the
 /// window owns the context and makes it current.
