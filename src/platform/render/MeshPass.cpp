@@ -19,8 +19,8 @@ namespace ys {
 
 MeshPass::MeshPass()
     : programs_{ShaderProgram(shaders::kMeshVertex, shaders::kMeshFragment),
-                ShaderProgram(shaders::kMeshVertex,
-                              shaders::withDefine(shaders::kMeshFragment, "YS_ONE_TAP").c_str())},
+                ShaderProgram(shaders::withDefines(shaders::kMeshVertex, shaders::kLowTierMesh).c_str(),
+                              shaders::withDefines(shaders::kMeshFragment, shaders::kLowTierMesh).c_str())},
       instanceBuffer_(GlBuffer::create()) {}
 
 MeshPass::Buffers& MeshPass::buffersOf(const std::shared_ptr<const Mesh>& mesh) {
@@ -260,7 +260,7 @@ void MeshPass::draw(const FrameView& view, const SceneLighting& light, const Sha
     // outward normal arrive clockwise on screen.
     glFrontFace(GL_CW);
 
-    ShaderProgram& program_ = programs_[oneTapShadows_ ? 1 : 0];
+    ShaderProgram& program_ = programs_[lowTier_ ? 1 : 0];
     program_.use();
     program_.set("uViewProjection", view.viewProjection);
     program_.set("uLightViewProjection", shadow.lightViewProjection());
@@ -317,7 +317,7 @@ void MeshPass::drawBatches(const std::vector<Item>& items, bool depthOnly, Rende
                               bufferOffset(base + offsetof(Instance, color)));
         if (!depthOnly) {
             glBindTexture(GL_TEXTURE_2D, first.texture);
-            programs_[oneTapShadows_ ? 1 : 0].set("uLit", first.lit ? 1.0f : 0.0f);
+            programs_[lowTier_ ? 1 : 0].set("uLit", first.lit ? 1.0f : 0.0f);
         }
         const auto count = static_cast<GLsizei>(end - start);
         glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);

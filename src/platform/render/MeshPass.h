@@ -53,8 +53,9 @@ class MeshPass {
     void draw(const FrameView& view, const SceneLighting& light, const ShadowPass& shadow,
               RenderStats& stats);
 
-    /// Shadows from one filtered tap instead of four: harder edges, a cheaper pixel.
-    void setOneTapShadows(bool on) { oneTapShadows_ = on; }
+    /// The low tier's cheaper pixels: light worked out per vertex, shadows from one filtered
+    /// tap instead of four (harder edges).
+    void setCheapPixels(bool on) { lowTier_ = on; }
 
     /// Fills the lists with one small box of each kind (opaque, transparent, caster), to draw
     /// once so the GL prepares its states; forgetWarmUp() empties them again.
@@ -112,9 +113,9 @@ class MeshPass {
     void drawBatches(const std::vector<Item>& items, bool depthOnly, RenderStats& stats);
     void gatherTransparentRuns(const ViewVolume& volume);
 
-    /// Shadows looked up in four filtered taps, or in one.
+    /// Full and cheap pixels.
     std::array<ShaderProgram, 2> programs_;
-    bool oneTapShadows_ = false;
+    bool lowTier_ = false;
     GlBuffer instanceBuffer_;
     std::unordered_map<const Mesh*, Buffers> meshes_;
     std::unordered_map<const Mesh*, Drawn> drawn_;

@@ -17,8 +17,8 @@ struct QualitySettings {
     int samples = 4;
     /// Side of the shadow map in texels.
     int shadowSize = 2048;
-    /// Shadows looked up in one filtered tap instead of four.
-    bool oneTapShadows = false;
+    /// Light worked out per vertex and shadows looked up in one filtered tap instead of four.
+    bool cheapPixels = false;
 };
 
 [[nodiscard]] QualitySettings settingsOf(RenderQuality tier);

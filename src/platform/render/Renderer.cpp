@@ -96,7 +96,7 @@ void Renderer::applyTier() {
     samples_ = settings.samples;
     if (!gpu_) return;
     gpu_->shadow.setSize(settings.shadowSize);
-    gpu_->meshes.setOneTapShadows(settings.oneTapShadows);
+    gpu_->meshes.setCheapPixels(settings.cheapPixels);
     warmUp();
 }
 
