@@ -107,6 +107,7 @@ void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& tex
     casters_.clear();
     opaque_.clear();
     transparent_.clear();
+    white_ = textures.white();
     std::uint32_t order = 0;
     world.forEachObject(
         [&](SceneObject& object) {
@@ -230,6 +231,7 @@ float MeshPass::chooseCasters(const Mat4& lightView, const Vec3& boxMin, const V
 
 void MeshPass::warmUp(TextureCache& textures) {
     forgetWarmUp();
+    white_ = textures.white();
     const std::shared_ptr<const Mesh> box = Mesh::shared(scaledShapeOf({MeshKind::Box, Vec3(1.0f)}).base);
     const Mat4 model = glm::scale(Mat4(1.0f), Vec3(0.1f));
     const Item item{&buffersOf(box),      textures.white(),   true,       0.5f, 0,
@@ -317,7 +319,9 @@ void MeshPass::drawBatches(const std::vector<Item>& items, bool depthOnly, Rende
                               bufferOffset(base + offsetof(Instance, color)));
         if (!depthOnly) {
             glBindTexture(GL_TEXTURE_2D, first.texture);
-            programs_[lowTier_ ? 1 : 0].set("uLit", first.lit ? 1.0f : 0.0f);
+            ShaderProgram& program = programs_[lowTier_ ? 1 : 0];
+            program.set("uLit", first.lit ? 1.0f : 0.0f);
+            program.set("uTextured", first.texture != white_ ? 1.0f : 0.0f);
         }
         const auto count = static_cast<GLsizei>(end - start);
         glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);

@@ -116,6 +116,8 @@ class MeshPass {
     /// Full and cheap pixels.
     std::array<ShaderProgram, 2> programs_;
     bool lowTier_ = false;
+    /// The plain white texture: shapes with it skip the texture fetch.
+    GLuint white_ = 0;
     GlBuffer instanceBuffer_;
     std::unordered_map<const Mesh*, Buffers> meshes_;
     std::unordered_map<const Mesh*, Drawn> drawn_;

@@ -100,6 +100,7 @@ inline constexpr const char* kMeshFragment =
     "uniform vec3 uAmbientGround;\n"
     "#endif\n"
     "uniform float uLit;\n"
+    "uniform float uTextured;\n"
     "uniform mediump sampler2DShadow uShadowMap;\n"
     "uniform float uShadowOn;\n"
     "uniform highp float uShadowTexel;\n"
@@ -127,7 +128,9 @@ inline constexpr const char* kMeshFragment =
     "#endif\n"
     "}\n"
     "void main() {\n"
-    "    vec4 base = vColor * texture(uTexture, vUv);\n"
+    // Most materials have no picture: they skip the texture fetch, the dearest part of a pixel
+    // on a software rasteriser.
+    "    vec4 base = uTextured > 0.5 ? vColor * texture(uTexture, vUv) : vColor;\n"
     "#ifdef YS_VERTEX_LIGHT\n"
     "    float lit = uLit > 0.5 ? lightReaching() : 1.0;\n"
     "    vec3 shaded = base.rgb * (vAmbient + vDirect * lit) + vec3(vRim);\n"
