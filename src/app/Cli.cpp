@@ -6,6 +6,7 @@
 #include "app/AppContext.h"
 #include "app/Commands.h"
 #include "app/ScriptedRun.h"
+#include "app/WindowRunner.h"
 #include "platform/data/RemoteSettings.h"
 
 namespace ys::app {
@@ -57,6 +58,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->check(CLI::PositiveNumber)
         ->needs(dirOpt)
         ->option_text("SECONDS");
+
+    addQualityOption(*playCmd, play.window);
 
     CLI::App* checkCmd = cli.add_subcommand("check", "Validate scenes, templates and settings");
     std::vector<std::string> checkPaths;

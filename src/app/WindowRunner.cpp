@@ -1,6 +1,7 @@
 #include "app/WindowRunner.h"
 
 #include <SDL2/SDL.h>
+#include <CLI/CLI.hpp>
 
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/input/InputSystem.h"
@@ -172,6 +174,7 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
     {
         Renderer& renderer = world.system<Renderer>() != nullptr ? *world.system<Renderer>()
                                                                  : world.addSystem<Renderer>(world);
+        if (options.quality != RenderQuality::Auto) renderer.setQuality(options.quality);
         renderer.setViewportSize(window->drawableWidth(), window->drawableHeight());
         SdlInput& input = InputSystem::of(world).addSource<SdlInput>();
 
@@ -214,6 +217,16 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
     return written && pictures.finish(world, err) ? 0 : 1;
 }
 
+void addQualityOption(CLI::App& command, WindowRunOptions& options) {
+    command
+        .add_option_function<std::string>(
+            "--quality", [&options](const std::string& name) { options.quality = *parseQuality(name); },
+            "Picture quality: low (no multisampling, small shadow map), high, or auto (by the GPU, "
+            "dropping to low when frames stay slow)")
+        ->check(CLI::IsMember({"low", "high", "auto"}))
+        ->option_text("low|high|auto");
+}
+
 std::unique_ptr<HeadlessPictures> HeadlessPictures::open(World& world, int width, int height,
                                                          const WindowRunOptions& options, std::ostream& err) {
     WindowOptions windowOptions;
@@ -235,6 +248,7 @@ HeadlessPictures::HeadlessPictures(World& world, std::unique_ptr<Window> window,
     world.provide<Screenshots>(&writer_->shots());
     renderer_ =
         world.system<Renderer>() != nullptr ? world.system<Renderer>() : &world.addSystem<Renderer>(world);
+    if (options.quality != RenderQuality::Auto) renderer_->setQuality(options.quality);
     renderer_->setViewportSize(window_->drawableWidth(), window_->drawableHeight());
     renderer_->setDrawEveryFrame(false);
 }

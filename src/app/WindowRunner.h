@@ -5,6 +5,12 @@
 #include <ostream>
 #include <string>
 
+#include "platform/render/RenderQuality.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
+
 namespace ys {
 class AdPlaceholderPresenter;
 class LocalAdNetwork;
@@ -35,6 +41,8 @@ struct WindowRunOptions {
     /// Headless too, the local network's adverts and banner appear as placeholder cards (a
     /// window always shows them), so pictures show what a player would see.
     bool adCards = false;
+    /// --quality: what the renderer spends on a frame (auto: by the GPU and the frame rate).
+    RenderQuality quality = RenderQuality::Auto;
 
     [[nodiscard]] bool wantsPictures() const { return !screenshot.empty() || !screenshotDir.empty(); }
 };
@@ -52,6 +60,9 @@ class AdCards {
     std::unique_ptr<AdPlaceholderPresenter> presenter_;
     LocalAdNetwork* ads_;
 };
+
+/// Adds `--quality low|high|auto` to a command that draws.
+void addQualityOption(CLI::App& command, WindowRunOptions& options);
 
 /// Game seconds a run of `options` lasts: --seconds; headless without it, up to the --screenshot
 /// moment (at least 10 s with a series, 10 s without pictures); in a window without it, until
