@@ -84,8 +84,17 @@ class World final : public SceneGraph, public SceneHost {
     }
     template <class T>
     [[nodiscard]] T* system() const {
-        for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        // Asked many times a frame (every label corner asks for the device). Systems are never
+        // removed, so one found stays found.
+        const std::type_index type(typeid(T));
+        for (const auto& [known, found] : systemsByType_)
+            if (known == type) return static_cast<T*>(found);
+        for (const auto& s : systems_) {
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                systemsByType_.emplace_back(type, t);
+                return t;
+            }
+        }
         return nullptr;
     }
 
@@ -142,6 +151,8 @@ class World final : public SceneGraph, public SceneHost {
     Assets assets_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<System>> systems_;
+    /// The systems asked for by type so far; only ever added to, on the main thread.
+    mutable std::vector<std::pair<std::type_index, void*>> systemsByType_;
     std::unordered_map<std::type_index, void*> services_;
 };
 
