@@ -20,9 +20,15 @@ constexpr float kCloseEnough = 0.02f;
 void BotHand::act(const Observation& seen, BotTouch::Kind kind, Vec2 position) {
     const When next = When::nextFrame();
     switch (kind) {
-        case BotTouch::Kind::Press: input_->press(next, position); break;
-        case BotTouch::Kind::Move: input_->move(next, position); break;
-        case BotTouch::Kind::Release: input_->release(next, position); break;
+        case BotTouch::Kind::Press:
+            input_->press(next, position);
+            break;
+        case BotTouch::Kind::Move:
+            input_->move(next, position);
+            break;
+        case BotTouch::Kind::Release:
+            input_->release(next, position);
+            break;
     }
     touches_.push_back({seen.frame + 1, kind, position});
 }

@@ -40,6 +40,8 @@ class BotHand {
     void lift(const Observation& seen);
     [[nodiscard]] bool down() const { return down_; }
     [[nodiscard]] Vec2 screen() const { return screen_; }
+    /// A window may change size between frames.
+    void setScreen(Vec2 screen) { screen_ = screen; }
 
     /// Everything the finger did, in order.
     [[nodiscard]] const std::vector<BotTouch>& touches() const { return touches_; }

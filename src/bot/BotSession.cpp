@@ -132,6 +132,7 @@ void BotSession::nextLevel() {
 
 void BotSession::afterFrame() {
     if (phase_ == Phase::Done) return;
+    hand_.setScreen(screenOf(*world_));
     const Observation seen = observe(std::as_const(*world_));
     if (hand_.finishTap(seen)) return;
     if (phase_ != Phase::Loading && secondsFromTicks(world_->now() - levelLoaded_) > options_.levelTimeout) {
@@ -169,8 +170,8 @@ void BotSession::afterFrame() {
         case Phase::Running: {
             const int points = std::max(options_.curvePoints, 2);
             while (static_cast<int>(current_.powerCurve.size()) < points &&
-                   seen.rigPosition.z >=
-                       seen.finishZ * static_cast<float>(current_.powerCurve.size()) / static_cast<float>(points - 1))
+                   seen.rigPosition.z >= seen.finishZ * static_cast<float>(current_.powerCurve.size()) /
+                                             static_cast<float>(points - 1))
                 current_.powerCurve.push_back(seen.power);
             if (seen.running) {
                 if (seen.onFinish)
@@ -236,7 +237,8 @@ void BotSession::afterFrame() {
             }
             break;
         }
-        case Phase::Done: break;
+        case Phase::Done:
+            break;
     }
 }
 

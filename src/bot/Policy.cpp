@@ -25,9 +25,12 @@ std::optional<BotPolicyKind> botPolicyNamed(std::string_view name) {
 
 std::string_view botPolicyName(BotPolicyKind kind) {
     switch (kind) {
-        case BotPolicyKind::Greedy: return "greedy";
-        case BotPolicyKind::Random: return "random";
-        case BotPolicyKind::Player: return "player";
+        case BotPolicyKind::Greedy:
+            return "greedy";
+        case BotPolicyKind::Random:
+            return "random";
+        case BotPolicyKind::Player:
+            return "player";
     }
     return "greedy";
 }
@@ -47,8 +50,9 @@ GatePick bestPick(const BotGateRow& row, int power, int gun, float rigX) {
     const auto consider = [&](int gate, float x, long long after) {
         const int rank = tieRank(row, gate);
         const float distance = std::abs(x - rigX);
-        const bool better = !found || after > bestPower ||
-                            (after == bestPower && (rank > bestRank || (rank == bestRank && distance < bestDistance)));
+        const bool better =
+            !found || after > bestPower ||
+            (after == bestPower && (rank > bestRank || (rank == bestRank && distance < bestDistance)));
         if (!better) return;
         found = true;
         best = {gate, x};
@@ -109,9 +113,12 @@ std::optional<float> PlayerPolicy::aim(const Observation& seen) {
 
 std::unique_ptr<BotPolicy> makeBotPolicy(BotPolicyKind kind, std::uint64_t seed) {
     switch (kind) {
-        case BotPolicyKind::Random: return std::make_unique<RandomPolicy>(seed);
-        case BotPolicyKind::Player: return std::make_unique<PlayerPolicy>(seed);
-        case BotPolicyKind::Greedy: break;
+        case BotPolicyKind::Random:
+            return std::make_unique<RandomPolicy>(seed);
+        case BotPolicyKind::Player:
+            return std::make_unique<PlayerPolicy>(seed);
+        case BotPolicyKind::Greedy:
+            break;
     }
     return std::make_unique<GreedyPolicy>();
 }
