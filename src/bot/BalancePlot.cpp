@@ -37,11 +37,14 @@ class Chart {
         if (x < 0 || y < 0 || x >= image_.width || y >= image_.height || alpha <= 0.0f) return;
         std::uint8_t* p = &image_.rgba[static_cast<std::size_t>(y * image_.width + x) * 4];
         for (int i = 0; i < 3; ++i)
-            p[i] = static_cast<std::uint8_t>(std::lround(p[i] + (c[static_cast<std::size_t>(i)] - p[i]) * alpha));
+            p[i] = static_cast<std::uint8_t>(
+                std::lround(p[i] + (c[static_cast<std::size_t>(i)] - p[i]) * alpha));
     }
     void box(float x0, float y0, float x1, float y1, Rgb c, float alpha = 1.0f) {
-        for (int y = static_cast<int>(std::floor(std::min(y0, y1))); y <= static_cast<int>(std::max(y0, y1)); ++y)
-            for (int x = static_cast<int>(std::floor(std::min(x0, x1))); x <= static_cast<int>(std::max(x0, x1)); ++x)
+        for (int y = static_cast<int>(std::floor(std::min(y0, y1))); y <= static_cast<int>(std::max(y0, y1));
+             ++y)
+            for (int x = static_cast<int>(std::floor(std::min(x0, x1)));
+                 x <= static_cast<int>(std::max(x0, x1)); ++x)
                 blend(x, y, c, alpha);
     }
     /// A line `width` pixels thick with soft edges.
@@ -72,7 +75,8 @@ class Chart {
     float textWidth(const std::string& text, int size) {
         if (!font_) return 0.0f;
         float width = 0.0f;
-        for (const char ch : text) width += font_->glyph(static_cast<unsigned char>(ch), static_cast<float>(size)).advance;
+        for (const char ch : text)
+            width += font_->glyph(static_cast<unsigned char>(ch), static_cast<float>(size)).advance;
         return width * static_cast<float>(size);
     }
     /// Text with its baseline at y; `align` 0 left, 0.5 centred, 1 right of x.
@@ -130,8 +134,8 @@ struct Axes {
                 bottom - static_cast<float>(y / yMax) * (bottom - top)};
     }
 
-    void draw(Chart& chart, const std::vector<std::pair<double, std::string>>& xTicks, const std::string& yUnit,
-              int yTicks) const {
+    void draw(Chart& chart, const std::vector<std::pair<double, std::string>>& xTicks,
+              const std::string& yUnit, int yTicks) const {
         const double step = niceStep(yMax, yTicks);
         for (double y = 0.0; y <= yMax + 1e-9; y += step) {
             const Vec2 p = at(xMin, y);
@@ -224,8 +228,9 @@ bool powerChart(const BalanceReport& report, const std::filesystem::path& file) 
             if (const BalanceRow* row = rowOf(report, level, policy))
                 for (const BalanceStat& s : row->powerCurve) top = std::max(top, s.mean);
         const double step = niceStep(top * 1.05, 4);
-        const Axes axes{x0 + 60, y0 + 30, x0 + static_cast<float>(panelW) - 20, y0 + static_cast<float>(panelH) - 40,
-                        0.0, 1.0, std::ceil(top * 1.05 / step) * step};
+        const Axes axes{
+            x0 + 60, y0 + 30, x0 + static_cast<float>(panelW) - 20, y0 + static_cast<float>(panelH) - 40,
+            0.0,     1.0,     std::ceil(top * 1.05 / step) * step};
         chart.text("Level" + std::to_string(level), x0 + 60, y0 + 20, kSmall, kInk);
         axes.draw(chart, xTicks, "", 4);
         for (std::size_t i = 0; i < 3; ++i) {
@@ -257,8 +262,11 @@ bool writeBalancePlots(const BalanceReport& report, const std::filesystem::path&
             [](const BalanceRow&) { return std::optional<std::pair<double, double>>(); }) &&
         levelChart(
             report, folder / "reward.png", "Reward per level (mean, min to max)", "",
-            std::ceil(rewardTop * 1.05 / rewardStep) * rewardStep, [](const BalanceRow& r) { return r.reward.mean; },
-            [](const BalanceRow& r) { return std::optional<std::pair<double, double>>({r.reward.min, r.reward.max}); }) &&
+            std::ceil(rewardTop * 1.05 / rewardStep) * rewardStep,
+            [](const BalanceRow& r) { return r.reward.mean; },
+            [](const BalanceRow& r) {
+                return std::optional<std::pair<double, double>>({r.reward.min, r.reward.max});
+            }) &&
         powerChart(report, folder / "power.png");
     if (!written) error = "cannot write the charts into \"" + folder.string() + "\"";
     return written;
