@@ -18,7 +18,7 @@ using Rgb = std::array<std::uint8_t, 3>;
 constexpr Rgb kInk{40, 40, 48};
 constexpr Rgb kGrid{225, 225, 232};
 constexpr Rgb kPolicyColours[] = {{38, 104, 214}, {232, 118, 24}, {34, 156, 72}};
-constexpr BotPolicyKind kPolicies[] = {BotPolicyKind::Greedy, BotPolicyKind::Random, BotPolicyKind::Player};
+constexpr BotPolicyKind kChartPolicies[] = {BotPolicyKind::Greedy, BotPolicyKind::Random, BotPolicyKind::Player};
 /// Label sizes in pixels per em: raster sizes of the font, so glyphs are copied 1:1.
 constexpr int kSmall = 16;
 constexpr int kTitle = 24;
@@ -156,7 +156,7 @@ void legend(Chart& chart, float x, float y) {
     for (std::size_t i = 0; i < 3; ++i) {
         const float at = x + static_cast<float>(i) * 110.0f;
         chart.line({at, y - 5}, {at + 24, y - 5}, kPolicyColours[i], 3.0f);
-        chart.text(std::string(botPolicyName(kPolicies[i])), at + 30, y, kSmall, kInk);
+        chart.text(std::string(botPolicyName(kChartPolicies[i])), at + 30, y, kSmall, kInk);
     }
 }
 
@@ -191,7 +191,7 @@ bool levelChart(const BalanceReport& report, const std::filesystem::path& file, 
         const double shift = (static_cast<double>(i) - 1.0) * 0.12;
         std::optional<Vec2> last;
         for (int level = report.firstLevel; level <= report.lastLevel; ++level) {
-            const BalanceRow* row = rowOf(report, level, kPolicies[i]);
+            const BalanceRow* row = rowOf(report, level, kChartPolicies[i]);
             if (row == nullptr) continue;
             if (const auto span = range(*row)) {
                 const Vec2 lo = axes.at(level + shift, span->first);
@@ -224,7 +224,7 @@ bool powerChart(const BalanceReport& report, const std::filesystem::path& file) 
         const float x0 = 30.0f + static_cast<float>((n % columns) * panelW);
         const float y0 = 70.0f + static_cast<float>((n / columns) * panelH);
         double top = 10.0;
-        for (const BotPolicyKind policy : kPolicies)
+        for (const BotPolicyKind policy : kChartPolicies)
             if (const BalanceRow* row = rowOf(report, level, policy))
                 for (const BalanceStat& s : row->powerCurve) top = std::max(top, s.mean);
         const double step = niceStep(top * 1.05, 4);
@@ -234,7 +234,7 @@ bool powerChart(const BalanceReport& report, const std::filesystem::path& file) 
         chart.text("Level" + std::to_string(level), x0 + 60, y0 + 20, kSmall, kInk);
         axes.draw(chart, xTicks, "", 4);
         for (std::size_t i = 0; i < 3; ++i) {
-            const BalanceRow* row = rowOf(report, level, kPolicies[i]);
+            const BalanceRow* row = rowOf(report, level, kChartPolicies[i]);
             if (row == nullptr) continue;
             std::optional<Vec2> last;
             for (std::size_t k = 0; k < row->powerCurve.size() && k < report.curveAt.size(); ++k) {
