@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppContext.h"
+#include "app/BotCommands.h"
 #include "app/Commands.h"
 #include "app/ScriptedRun.h"
 #include "app/WindowRunner.h"
@@ -58,6 +59,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->check(CLI::PositiveNumber)
         ->needs(dirOpt)
         ->option_text("SECONDS");
+    BotPlayOptions bot;
+    addBotPlayOptions(*playCmd, bot);
 
     addQualityOption(*playCmd, play.window);
 
@@ -91,6 +94,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
     std::function<int()> runAction;
     addRunCommand(cli, common, out, err, runAction);
+    addBalanceCommand(cli, common, out, err, runAction);
 
     try {
         cli.parse(argc, argv);
@@ -126,6 +130,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
     if (*componentsCmd) return runComponents(componentNames, out, err);
     if (*eventsCmd) return runEvents(common, service, out, err);
+    if (bot.bot) return runBotPlay(common, bot, out, err);
     return runPlay(common, play, out, err);
 }
 
