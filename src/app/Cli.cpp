@@ -26,7 +26,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
     PlayOptions play;
     CLI::App* playCmd = cli.add_subcommand("play", "Play the game");
-    playCmd->add_flag("--headless", play.headless, "Run without a window, at a fixed frame time");
+    CLI::Option* headlessOpt =
+        playCmd->add_flag("--headless", play.headless, "Run without a window, at a fixed frame time");
     playCmd->add_option("--scene", play.scene, "Scene to open (default: the first of the build list)");
     // Option texts name the values only: CLI11 would add the checks and the needs to the left
     // column, past its width, and the descriptions would no longer line up.
@@ -57,6 +58,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->check(CLI::PositiveNumber)
         ->needs(dirOpt)
         ->option_text("SECONDS");
+
+    playCmd->add_option("--record", play.record, "Write the player's input as a script `run` replays")
+        ->excludes(headlessOpt)
+        ->type_name("FILE");
 
     CLI::App* checkCmd = cli.add_subcommand("check", "Validate scenes, templates and settings");
     std::vector<std::string> checkPaths;

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace ys {
+class InputRecording;
 class AdPlaceholderPresenter;
 class LocalAdNetwork;
 class Renderer;
@@ -35,6 +36,10 @@ struct WindowRunOptions {
     /// Headless too, the local network's adverts and banner appear as placeholder cards (a
     /// window always shows them), so pictures show what a player would see.
     bool adCards = false;
+    /// The player's input goes here as the session runs (a window only). The frames then run
+    /// at the fixed frame time, paced to real time, and the window keeps its size, so that
+    /// `yearshot run` plays the recording back frame for frame.
+    InputRecording* record = nullptr;
 
     [[nodiscard]] bool wantsPictures() const { return !screenshot.empty() || !screenshotDir.empty(); }
 };
