@@ -5,6 +5,7 @@
 
 #include "app/AppContext.h"
 #include "app/Commands.h"
+#include "app/FunnelReport.h"
 #include "app/ScriptedRun.h"
 #include "platform/data/RemoteSettings.h"
 
@@ -91,6 +92,11 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     std::vector<std::string> componentNames;
     componentsCmd->add_option("NAME", componentNames, "Only these types");
 
+    CLI::App* reportCmd =
+        cli.add_subcommand("report", "Levels started, completed and failed, adverts shown and their revenue");
+    bool reportJson = false;
+    reportCmd->add_flag("--json", reportJson, "Print JSON instead of a table");
+
     std::function<int()> runAction;
     addRunCommand(cli, common, out, err, runAction);
 
@@ -128,6 +134,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
     if (*componentsCmd) return runComponents(componentNames, out, err);
     if (*eventsCmd) return runEvents(common, service, out, err);
+    if (*reportCmd) return runReport(common, reportJson, out, err);
     return runPlay(common, play, out, err);
 }
 
