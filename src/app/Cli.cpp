@@ -27,8 +27,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
     PlayOptions play;
     CLI::App* playCmd = cli.add_subcommand("play", "Play the game");
-    CLI::Option* headlessOpt =
-        playCmd->add_flag("--headless", play.headless, "Run without a window, at a fixed frame time");
+    playCmd->add_flag("--headless", play.headless, "Run without a window, at a fixed frame time");
     playCmd->add_option("--scene", play.scene, "Scene to open (default: the first of the build list)");
     // Option texts name the values only: CLI11 would add the checks and the needs to the left
     // column, past its width, and the descriptions would no longer line up.
@@ -61,7 +60,6 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->option_text("SECONDS");
 
     playCmd->add_option("--record", play.record, "Write the player's input as a script `run` replays")
-        ->excludes(headlessOpt)
         ->type_name("FILE");
 
     CLI::App* checkCmd = cli.add_subcommand("check", "Validate scenes, templates and settings");
@@ -123,6 +121,12 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             err << "yearshot: --remote-settings \"" << common.remoteSettings << "\": " << *problem << '\n';
             return 1;
         }
+    }
+
+    // Said here rather than by CLI11, whose note would push the help's columns apart.
+    if (*playCmd && play.headless && !play.record.empty()) {
+        err << "yearshot: --record needs a window; headless there is no player to record\n";
+        return 2;
     }
 
     if (runAction) return runAction();

@@ -250,6 +250,12 @@ TEST(RecordedSession, AFileThatCannotBeWrittenStopsPlayBeforeItStarts) {
     EXPECT_EQ(err.str(),
               "yearshot: cannot write the recording \"" + file + "\": No such file or directory\n");
     EXPECT_EQ(out.str(), "") << "no frame ran, nothing was logged";
+
+    // Headless there is no player to record.
+    const std::vector<std::string> headless = {"yearshot", "play", "--headless", "--record", file};
+    std::vector<const char*> headlessArgv;
+    for (const std::string& a : headless) headlessArgv.push_back(a.c_str());
+    EXPECT_EQ(runCli(static_cast<int>(headlessArgv.size()), headlessArgv.data(), out, err), 2);
 }
 
 }  // namespace
