@@ -6,6 +6,7 @@
 #include "app/AppContext.h"
 #include "app/BotCommands.h"
 #include "app/Commands.h"
+#include "app/FunnelReport.h"
 #include "app/ScriptedRun.h"
 #include "app/WindowRunner.h"
 #include "platform/data/RemoteSettings.h"
@@ -64,6 +65,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
     addQualityOption(*playCmd, play.window);
 
+    playCmd->add_option("--record", play.record, "Write the player's input as a script `run` replays")
+        ->type_name("FILE");
+
     CLI::App* checkCmd = cli.add_subcommand("check", "Validate scenes, templates and settings");
     std::vector<std::string> checkPaths;
     checkCmd->add_option("PATH", checkPaths, "Files to check (default: everything under the assets folder)");
@@ -91,6 +95,11 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         cli.add_subcommand("components", "List the component types scene files may use, with their fields");
     std::vector<std::string> componentNames;
     componentsCmd->add_option("NAME", componentNames, "Only these types");
+
+    CLI::App* reportCmd =
+        cli.add_subcommand("report", "Levels started, completed and failed, adverts shown and their revenue");
+    bool reportJson = false;
+    reportCmd->add_flag("--json", reportJson, "Print JSON instead of a table");
 
     std::function<int()> runAction;
     addRunCommand(cli, common, out, err, runAction);
@@ -121,6 +130,12 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         }
     }
 
+    // Said here rather than by CLI11, whose note would push the help's columns apart.
+    if (*playCmd && play.headless && !play.record.empty()) {
+        err << "yearshot: --record needs a window; headless there is no player to record\n";
+        return 2;
+    }
+
     if (runAction) return runAction();
     if (*checkCmd) return runCheck(common, checkPaths, out, err);
     if (*storeCmd) {
@@ -131,6 +146,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     if (*componentsCmd) return runComponents(componentNames, out, err);
     if (*eventsCmd) return runEvents(common, service, out, err);
     if (bot.bot) return runBotPlay(common, bot, out, err);
+    if (*reportCmd) return runReport(common, reportJson, out, err);
     return runPlay(common, play, out, err);
 }
 

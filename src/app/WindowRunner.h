@@ -12,6 +12,7 @@ class App;
 }  // namespace CLI
 
 namespace ys {
+class InputRecording;
 class AdPlaceholderPresenter;
 class LocalAdNetwork;
 class Renderer;
@@ -43,6 +44,10 @@ struct WindowRunOptions {
     bool adCards = false;
     /// --quality: what the renderer spends on a frame (auto: by the GPU and the frame rate).
     RenderQuality quality = RenderQuality::Auto;
+    /// The player's input goes here as the session runs (a window only). The frames then run
+    /// at the fixed frame time, paced to real time, and the window keeps its size, so that
+    /// `yearshot run` plays the recording back frame for frame.
+    InputRecording* record = nullptr;
 
     [[nodiscard]] bool wantsPictures() const { return !screenshot.empty() || !screenshotDir.empty(); }
 };
