@@ -59,8 +59,8 @@ TEST(BootScene, ALaterStartOpensTheStoredLevelAndAStaleNameFallsBackToLevel1) {
     const log::Capture log;
     EXPECT_EQ(ShippedStart("Showcase").booted(), "Showcase");
     EXPECT_EQ(log.countContaining("no scene of the build list"), 0);
-    EXPECT_EQ(ShippedStart("Level17").booted(), "Level1");
-    EXPECT_EQ(log.countContaining("\"Level17\" is no scene of the build list"), 1);
+    EXPECT_EQ(ShippedStart("Level21").booted(), "Level1");
+    EXPECT_EQ(log.countContaining("\"Level21\" is no scene of the build list"), 1);
 }
 
 }  // namespace

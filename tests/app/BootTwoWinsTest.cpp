@@ -20,10 +20,10 @@ namespace {
 using Json = nlohmann::json;
 
 /// A first start from the loading screen: Level1 won through every good gate and claimed plainly,
-/// then won again and claimed five-fold through a rewarded advert that is watched to the end.
-/// tests/fixtures/cli/boot_two_wins.jsonl is the good-gates script twice, shifted to where each
-/// Level1 starts (0.25 s after the loading screen, and 35.6 s after the first claim's coins
-/// land), with the claims' taps.
+/// then Level2 won the same way and claimed five-fold through a rewarded advert that is watched
+/// to the end. tests/fixtures/cli/boot_two_wins.jsonl is the two levels' good-gates scripts,
+/// shifted to where each level starts (0.25 s after the loading screen, and 35.6 s after the
+/// first claim's coins land), with the claims' taps.
 struct BootTwoWins {
     BootTwoWins() {
         CommonOptions common;
@@ -35,7 +35,7 @@ struct BootTwoWins {
         options.watch = {
             "scene",     "store:Level", "store:LevelPref", "store:LevelNames", "store:yuklenenLevel",
             "store:Coin"};
-        options.until = 70.0;
+        options.until = 72.0;
         std::ostringstream out;
         std::ostringstream errors;
         code = runScripted(common, options, out, errors);
@@ -87,20 +87,21 @@ TEST(BootTwoWins, TheStoreFollowsTheLoopFromTheLoadingScreenThroughAPlainAndAFiv
         // The win raises the level and the scene number ("Level" + 1 is Level1 again).
         R"({"t":26.7667,"path":"store:Level","value":2})",
         R"({"t":26.7667,"path":"store:LevelNames","value":1})",
-        // The plain claim pays the reward. The catalogue has one level, so the next position is
-        // a draw past its end; its last level, Level1, loads once the coins have landed.
-        R"({"t":33.2667,"path":"store:LevelPref","value":3})",
+        // The plain claim pays the reward and moves on to the catalogue's second level, which
+        // loads once the coins have landed.
+        R"({"t":33.2667,"path":"store:LevelPref","value":2})",
         R"({"t":33.2667,"path":"store:Coin","value":336})",
-        R"({"t":35.6,"path":"scene","value":"Level1"})",
-        R"({"t":62.1167,"path":"store:Level","value":3})",
-        R"({"t":62.1167,"path":"store:LevelNames","value":2})",
-        R"({"t":62.1167,"path":"store:yuklenenLevel","value":"Level2"})",
+        R"({"t":35.6,"path":"scene","value":"Level2"})",
+        R"({"t":35.6,"path":"store:yuklenenLevel","value":"Level2"})",
+        // Its win stores "Level" + 2, the name it already holds.
+        R"({"t":63.45,"path":"store:Level","value":3})",
+        R"({"t":63.45,"path":"store:LevelNames","value":2})",
         // The five-fold claim: the advert finishes a frame after the tap and pays five times this
-        // win's reward of 334, with no plain reward on top.
-        R"({"t":65.6167,"path":"store:LevelPref","value":2})",
-        R"({"t":65.6167,"path":"store:Coin","value":2006})",
-        R"({"t":67.95,"path":"scene","value":"Level1"})",
-        R"({"t":67.95,"path":"store:yuklenenLevel","value":"Level1"})",
+        // win's reward of 111, with no plain reward on top.
+        R"({"t":66.9667,"path":"store:LevelPref","value":3})",
+        R"({"t":66.9667,"path":"store:Coin","value":891})",
+        R"({"t":69.3,"path":"scene","value":"Level3"})",
+        R"({"t":69.3,"path":"store:yuklenenLevel","value":"Level3"})",
     };
     EXPECT_EQ(run.printed, expected);
 }
