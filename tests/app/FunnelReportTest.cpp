@@ -68,7 +68,7 @@ TEST(FunnelReport, TwoWinsFromAFirstStart) {
         "adverts":{"banner":{"shown":1,"revenue":0.01},"interstitial":{"shown":1,"revenue":0.01},
                    "rewarded":{"shown":1,"revenue":0.01}},
         "advertUpgrades":{},
-        "coins":{"balance":2006,"powerLevel":1,"lootLevel":1}})"));
+        "coins":{"balance":891,"powerLevel":1,"lootLevel":1}})"));
 
     std::ostringstream table;
     ASSERT_EQ(runReport(common, false, table, err), 0);
