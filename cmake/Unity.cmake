@@ -10,6 +10,7 @@ set(YEARSHOT_UNITY_ALONE
   src/platform/data/Store.cpp
   src/platform/services/CrashReporting.cpp
   tests/app/CliTest.cpp
+  tests/app/LevelsTest.cpp
   tests/app/RecordedSessionGLTest.cpp
   tests/app/ScreenLayoutTest.cpp
   tests/app/ScreenshotCommandGLTest.cpp
