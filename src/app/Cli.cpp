@@ -5,6 +5,7 @@
 
 #include "app/AppContext.h"
 #include "app/Commands.h"
+#include "app/SchemaCommand.h"
 #include "app/ScriptedRun.h"
 #include "platform/data/RemoteSettings.h"
 
@@ -42,6 +43,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     playCmd->add_flag("--fullscreen", play.window.fullscreen, "Fill the screen");
     playCmd->add_flag("--ad-cards", play.window.adCards,
                       "With --headless, show adverts and the banner as placeholder cards, as a window does");
+    playCmd->add_flag("--watch-assets", play.window.watchAssets,
+                      "Reload the scene when its files change on disk; errors show on screen");
     CLI::Option* shotOpt =
         playCmd->add_option("--screenshot", play.window.screenshot, "Write a PNG of one frame")
             ->type_name("FILE");
@@ -88,6 +91,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
     std::function<int()> runAction;
     addRunCommand(cli, common, out, err, runAction);
+    addSchemaCommand(cli, out, err, runAction);
 
     try {
         cli.parse(argc, argv);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/AssetWatch.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlInput.h"
 #include "platform/render/Renderer.h"
@@ -168,6 +169,8 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
     PictureWriter pictures(options);
     world.provide<Screenshots>(&pictures.shots());
     bool written = true;
+    std::optional<AssetWatch> watch;
+    if (options.watchAssets) watch.emplace(world);
 
     {
         Renderer& renderer = world.system<Renderer>() != nullptr ? *world.system<Renderer>()
@@ -185,6 +188,7 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
             while (written && world.now() < end) {
                 world.runFrame();
                 written = pictures.writeDue(world, renderer, true, err);
+                if (watch) watch->afterFrame();
             }
             world.appQuit();
         } else {
@@ -194,6 +198,7 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
             loop.onEvent = [&input](const SDL_Event& event) { input.handle(event); };
             loop.afterDraw = [&] {
                 if (written) written = pictures.writeDue(world, renderer, false, err);
+                if (watch) watch->afterFrame();
             };
             const std::optional<double> seconds = runSeconds(options);
             const Ticks end =

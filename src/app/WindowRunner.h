@@ -35,6 +35,8 @@ struct WindowRunOptions {
     /// Headless too, the local network's adverts and banner appear as placeholder cards (a
     /// window always shows them), so pictures show what a player would see.
     bool adCards = false;
+    /// Reloads the scene when its files change on disk (AssetWatch).
+    bool watchAssets = false;
 
     [[nodiscard]] bool wantsPictures() const { return !screenshot.empty() || !screenshotDir.empty(); }
 };
