@@ -10,10 +10,12 @@ set(YEARSHOT_UNITY_ALONE
   src/platform/data/Store.cpp
   src/platform/services/CrashReporting.cpp
   tests/app/CliTest.cpp
+  tests/app/RecordedSessionGLTest.cpp
   tests/app/ScreenLayoutTest.cpp
   tests/app/ScreenshotCommandGLTest.cpp
   tests/app/ScriptedRunTest.cpp
   tests/platform/data/StoreTest.cpp
+  tests/platform/render/RenderTargetGLTest.cpp
   tests/platform/render/RendererGLTest.cpp
   tests/platform/render/UiGLTest.cpp
   tests/rig/UpgradeFeedbackTest.cpp)

@@ -33,10 +33,10 @@ void registerAllComponents(ComponentRegistry& registry) {
 
 AppContext::AppContext(const CommonOptions& options, Reproducible reproducible) {
     const bool fromClock = reproducible == Reproducible::No;
-    const std::uint64_t seed =
-        options.seed ? *options.seed
-        : fromClock  ? static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
-                     : 1;
+    seed = options.seed ? *options.seed
+           : fromClock
+               ? static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
+               : 1;
     world = std::make_unique<World>(seed);
     registerAllComponents(registry);
     world->setRegistry(registry);

@@ -47,6 +47,8 @@ struct AppContext {
     AppContext& operator=(const AppContext&) = delete;
 
     ComponentRegistry registry;
+    /// The World's seed: --seed, 1 or the clock's (a recording notes it to be played again).
+    std::uint64_t seed = 1;
     std::unique_ptr<World> world;
     /// Local stand-ins for the outside services, until a vendor SDK takes their place.
     std::unique_ptr<LocalHaptics> haptics;

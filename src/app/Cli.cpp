@@ -4,9 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppContext.h"
+#include "app/BotCommands.h"
 #include "app/Commands.h"
+#include "app/FunnelReport.h"
 #include "app/SchemaCommand.h"
 #include "app/ScriptedRun.h"
+#include "app/WindowRunner.h"
 #include "platform/data/RemoteSettings.h"
 
 namespace ys::app {
@@ -60,6 +63,13 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->check(CLI::PositiveNumber)
         ->needs(dirOpt)
         ->option_text("SECONDS");
+    BotPlayOptions bot;
+    addBotPlayOptions(*playCmd, bot);
+
+    addQualityOption(*playCmd, play.window);
+
+    playCmd->add_option("--record", play.record, "Write the player's input as a script `run` replays")
+        ->type_name("FILE");
 
     CLI::App* checkCmd = cli.add_subcommand("check", "Validate scenes, templates and settings");
     std::vector<std::string> checkPaths;
@@ -89,9 +99,15 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     std::vector<std::string> componentNames;
     componentsCmd->add_option("NAME", componentNames, "Only these types");
 
+    CLI::App* reportCmd =
+        cli.add_subcommand("report", "Levels started, completed and failed, adverts shown and their revenue");
+    bool reportJson = false;
+    reportCmd->add_flag("--json", reportJson, "Print JSON instead of a table");
+
     std::function<int()> runAction;
     addRunCommand(cli, common, out, err, runAction);
     addSchemaCommand(cli, out, err, runAction);
+    addBalanceCommand(cli, common, out, err, runAction);
 
     try {
         cli.parse(argc, argv);
@@ -118,6 +134,12 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         }
     }
 
+    // Said here rather than by CLI11, whose note would push the help's columns apart.
+    if (*playCmd && play.headless && !play.record.empty()) {
+        err << "yearshot: --record needs a window; headless there is no player to record\n";
+        return 2;
+    }
+
     if (runAction) return runAction();
     if (*checkCmd) return runCheck(common, checkPaths, out, err);
     if (*storeCmd) {
@@ -127,6 +149,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
     if (*componentsCmd) return runComponents(componentNames, out, err);
     if (*eventsCmd) return runEvents(common, service, out, err);
+    if (bot.bot) return runBotPlay(common, bot, out, err);
+    if (*reportCmd) return runReport(common, reportJson, out, err);
     return runPlay(common, play, out, err);
 }
 

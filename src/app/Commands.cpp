@@ -14,6 +14,7 @@
 #include "platform/data/EventOutbox.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
+#include "platform/input/InputRecording.h"
 #include "platform/physics/LayerTable.h"
 #include "platform/render/Material.h"
 #include "platform/scene/AssetCheck.h"
@@ -66,6 +67,16 @@ std::vector<std::string> checkEngineFiles(const Assets& assets) {
 }  // namespace
 
 int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& out, std::ostream& err) {
+    // Before anything starts: a bug report that is never written is found out too late.
+    std::unique_ptr<InputRecording> recording;
+    if (!play.record.empty()) {
+        std::string why;
+        recording = InputRecording::open(play.record, why);
+        if (!recording) {
+            err << "yearshot: cannot write the recording \"" << play.record << "\": " << why << '\n';
+            return 1;
+        }
+    }
     // Log lines go to stdout, each stamped with the game time at which it was written.
     const World* clock = nullptr;
     log::ScopedSink toStdout([&out, &clock](std::string_view text) {
@@ -93,8 +104,17 @@ int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& 
         WindowRunOptions window = play.window;
         window.headless = play.headless;
         window.seconds = play.seconds;
+        if (recording) {
+            recording->note("scene", scene);
+            recording->note("seed", app.seed);
+            window.record = recording.get();
+        }
         if (!picturesPossible(window, runSeconds(window), err)) return 1;
         if (const int code = runWithWindow(world, window, err); code != 0) return code;
+        if (recording && !recording->good()) {
+            err << "yearshot: the recording \"" << play.record << "\" could not be written to the end\n";
+            return 1;
+        }
     } else {
         std::optional<AdCards> adCards;
         if (play.window.adCards) adCards.emplace(world);

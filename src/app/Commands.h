@@ -14,6 +14,8 @@ struct PlayOptions {
     bool headless = false;
     std::string scene;
     double seconds = 0.0;
+    /// Where the player's input is written as an input script (`--record`); empty: nowhere.
+    std::string record;
     /// Window size, fullscreen and pictures (the window's `headless` and `seconds` are the above).
     WindowRunOptions window;
 };

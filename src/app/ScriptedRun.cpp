@@ -379,6 +379,7 @@ void addRunCommand(CLI::App& cli, const CommonOptions& common, std::ostream& out
         ->option_text("SECONDS");
     run->add_flag("--ad-cards", options->pictures.adCards,
                   "Show adverts and the banner as placeholder cards, as a window does (they wait for taps)");
+    addQualityOption(*run, options->pictures);
     run->callback([options, &common, &out, &err, &action] {
         action = [options, &common, &out, &err] { return runScripted(common, *options, out, err); };
     });

@@ -1,6 +1,9 @@
 #include "app/WindowRunner.h"
 
 #include <SDL2/SDL.h>
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <thread>
 
 #include <unistd.h>
 
@@ -13,9 +16,11 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/AssetWatch.h"
+#include "platform/input/InputRecording.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlInput.h"
 #include "platform/render/Renderer.h"
@@ -74,6 +79,26 @@ class PictureWriter {
 };
 
 namespace {
+
+/// Waits so that frames start one fixed frame time apart in real time; a machine that falls
+/// behind by more than a frame is not made to rush to catch up.
+class FramePacer {
+  public:
+    explicit FramePacer(Ticks frame)
+        : frame_(std::chrono::duration_cast<Clock::duration>(
+              std::chrono::duration<double>(secondsFromTicks(frame)))) {}
+
+    void wait() {
+        const Clock::time_point now = Clock::now();
+        next_ = next_ == Clock::time_point() || now - next_ > frame_ ? now + frame_ : next_ + frame_;
+        std::this_thread::sleep_until(next_);
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    Clock::duration frame_;
+    Clock::time_point next_;
+};
 
 /// Why pictures cannot go into `folder`, made if needed; empty when they can.
 std::string unwritableFolder(const fs::path& folder) {
@@ -156,6 +181,8 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
     windowOptions.height = options.height;
     windowOptions.fullscreen = options.fullscreen;
     windowOptions.offscreen = options.headless;
+    // A recording is replayed on one screen size; a resized window would leave it.
+    windowOptions.resizable = options.record == nullptr;
     std::string why;
     std::unique_ptr<Window> window = Window::open(windowOptions, why);
     if (!window) {
@@ -175,8 +202,16 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
     {
         Renderer& renderer = world.system<Renderer>() != nullptr ? *world.system<Renderer>()
                                                                  : world.addSystem<Renderer>(world);
+        if (options.quality != RenderQuality::Auto) renderer.setQuality(options.quality);
         renderer.setViewportSize(window->drawableWidth(), window->drawableHeight());
         SdlInput& input = InputSystem::of(world).addSource<SdlInput>();
+        if (options.record != nullptr) {
+            // The screen the frames lay out and take input on: the drawable, not the window.
+            options.record->note("width", window->drawableWidth());
+            options.record->note("height", window->drawableHeight());
+            options.record->writeHeader();
+            input.recordTo(options.record);
+        }
 
         if (options.headless) {
             std::optional<AdCards> adCards;
@@ -196,9 +231,14 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
             const AdCards adCards(world);
             RealTimeLoop loop(world, *window, &renderer);
             loop.onEvent = [&input](const SDL_Event& event) { input.handle(event); };
+            // A replay runs at the fixed frame time, so a recorded session does too, kept to
+            // the game's pace here (the loop itself does not wait in fixed steps).
+            loop.setFixedStep(options.record != nullptr);
+            FramePacer pacer(world.fixedFrameTicks());
             loop.afterDraw = [&] {
                 if (written) written = pictures.writeDue(world, renderer, false, err);
                 if (watch) watch->afterFrame();
+                if (options.record != nullptr) pacer.wait();
             };
             const std::optional<double> seconds = runSeconds(options);
             const Ticks end =
@@ -217,6 +257,16 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
     }
     world.provide<Screenshots>(nullptr);
     return written && pictures.finish(world, err) ? 0 : 1;
+}
+
+void addQualityOption(CLI::App& command, WindowRunOptions& options) {
+    command
+        .add_option_function<std::string>(
+            "--quality", [&options](const std::string& name) { options.quality = *parseQuality(name); },
+            "Picture quality: low (no multisampling, small shadow map), high, or auto (by the GPU, "
+            "dropping to low when frames stay slow)")
+        ->check(CLI::IsMember({"low", "high", "auto"}))
+        ->option_text("low|high|auto");
 }
 
 std::unique_ptr<HeadlessPictures> HeadlessPictures::open(World& world, int width, int height,
@@ -240,6 +290,7 @@ HeadlessPictures::HeadlessPictures(World& world, std::unique_ptr<Window> window,
     world.provide<Screenshots>(&writer_->shots());
     renderer_ =
         world.system<Renderer>() != nullptr ? world.system<Renderer>() : &world.addSystem<Renderer>(world);
+    if (options.quality != RenderQuality::Auto) renderer_->setQuality(options.quality);
     renderer_->setViewportSize(window_->drawableWidth(), window_->drawableHeight());
     renderer_->setDrawEveryFrame(false);
 }

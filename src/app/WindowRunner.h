@@ -5,7 +5,14 @@
 #include <ostream>
 #include <string>
 
+#include "platform/render/RenderQuality.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
+
 namespace ys {
+class InputRecording;
 class AdPlaceholderPresenter;
 class LocalAdNetwork;
 class Renderer;
@@ -37,6 +44,12 @@ struct WindowRunOptions {
     bool adCards = false;
     /// Reloads the scene when its files change on disk (AssetWatch).
     bool watchAssets = false;
+    /// --quality: what the renderer spends on a frame (auto: by the GPU and the frame rate).
+    RenderQuality quality = RenderQuality::Auto;
+    /// The player's input goes here as the session runs (a window only). The frames then run
+    /// at the fixed frame time, paced to real time, and the window keeps its size, so that
+    /// `yearshot run` plays the recording back frame for frame.
+    InputRecording* record = nullptr;
 
     [[nodiscard]] bool wantsPictures() const { return !screenshot.empty() || !screenshotDir.empty(); }
 };
@@ -54,6 +67,9 @@ class AdCards {
     std::unique_ptr<AdPlaceholderPresenter> presenter_;
     LocalAdNetwork* ads_;
 };
+
+/// Adds `--quality low|high|auto` to a command that draws.
+void addQualityOption(CLI::App& command, WindowRunOptions& options);
 
 /// Game seconds a run of `options` lasts: --seconds; headless without it, up to the --screenshot
 /// moment (at least 10 s with a series, 10 s without pictures); in a window without it, until

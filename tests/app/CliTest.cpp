@@ -103,6 +103,8 @@ TEST(Cli, BadUsageExitsTwoWithAShortMessage) {
         {"--data-dir", dir.path().string(), "store", "set", "Coin", "bool", "1"},
         {"--data-dir", dir.path().string(), "store", "get"},
         {"--data-dir", dir.path().string(), "store"},
+        {"play", "--headless", "--quality", "medium"},
+        {"run", "--scene", "Level1", "--input", "x.jsonl", "--quality", "best"},
     };
     for (const auto& args : cases) {
         const Result r = yearshot(args);
@@ -356,6 +358,24 @@ TEST(Cli, RunAndPlayWritePicturesOffscreen) {
     for (const auto& entry : std::filesystem::directory_iterator(series))
         if (entry.path().extension() == ".png") ++pictures;
     EXPECT_EQ(pictures, 2) << "at 0.5 s and 1 s";
+}
+
+TEST(Cli, TheQualityFlagReachesThePictures) {
+    test::TempDir dir;
+    const std::string script = scriptFile(dir, "");
+    const auto picture = [&](const std::string& quality, const std::string& name) {
+        const std::string shot = (dir.path() / name).string();
+        const Result run =
+            yearshot({"run", "--scene", "Showcase", "--input", script, "--until", "0.5", "--width", "270",
+                      "--height", "480", "--screenshot", shot, "--at", "0.25", "--quality", quality});
+        EXPECT_EQ(run.code, 0) << run.err;
+        std::ifstream in(shot, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string low = picture("low", "low.png");
+    ASSERT_FALSE(low.empty());
+    EXPECT_EQ(picture("low", "again.png"), low) << "the same frame at the same tier";
+    EXPECT_NE(picture("high", "high.png"), low) << "multisampled edges and softer shadows";
 }
 
 TEST(Cli, ARunTakesAScreenSizeForItsPicturesAndItsTaps) {

@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"a key holding a line break", fixture("catalogue_key_with_line_break.json"),
                               R"(/Le\rvel: unknown field "Le\rvel")"},
                       BadText{"not an object", "[1]", R"(expected an object with "Items")"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<BadText>& param) {
+        std::string name = param.param.what;
         for (char& c : name)
             if (c == ' ') c = '_';
         return name;

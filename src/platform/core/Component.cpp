@@ -12,8 +12,4 @@ World& Component::world() const {
     return object_->world();
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !object_->isBeingDestroyed() && object_->activeInHierarchy();
-}
-
 }  // namespace ys

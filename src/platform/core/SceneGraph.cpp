@@ -20,6 +20,7 @@ SceneObject& SceneGraph::createObject(std::string name, SceneObject* parent) {
     SceneObject& ref = *object;
     if (parent != nullptr) {
         ref.parent_ = parent;
+        ref.activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(object));
         ref.live_ = parent->live_;
     } else {
@@ -35,13 +36,16 @@ std::unique_ptr<SceneObject> SceneGraph::newDetachedObject(std::string name) {
 SceneObject& SceneGraph::addRoot(std::unique_ptr<SceneObject> root, bool bringToLifeNow) {
     SceneObject& ref = *root;
     ref.parent_ = nullptr;
+    ref.refreshActiveInHierarchy();
     roots_.push_back(std::move(root));
+    hierarchyChanged();
     if (bringToLifeNow) bringToLife(ref);
     return ref;
 }
 
 void SceneGraph::bringToLife(SceneObject& root) {
     root.forEachInHierarchy([](SceneObject& o) { o.live_ = true; });
+    hierarchyChanged();
     root.runCreatedHooks();
 }
 
@@ -87,6 +91,7 @@ std::vector<std::unique_ptr<SceneObject>>& SceneGraph::siblingsOf(const SceneObj
 
 void SceneGraph::freeObject(std::unique_ptr<SceneObject>& owner) {
     SceneObject* object = owner.get();
+    hierarchyChanged();
     // `destroyed` hooks first, for the whole subtree, while every object still exists.
     object->forEachInHierarchy([](SceneObject& o) {
         for (std::size_t i = 0; i < o.components_.size(); ++i) {

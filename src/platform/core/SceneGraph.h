@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/core/HookLists.h"
 #include "platform/core/SceneObject.h"
 
 namespace ys {
@@ -60,6 +63,11 @@ class SceneGraph {
             if (T* t = root->getComponentInChildren<T>(inactive)) return t;
         return nullptr;
     }
+    /// Every component of type T in the scene, whatever its state, in hierarchy order: for
+    /// look-ups made every frame, which then check what they need inline. Gathered again only
+    /// after the hierarchy changed; valid until the next change.
+    template <class T>
+    [[nodiscard]] const std::vector<Component*>& componentsOfType() const;
     template <class F>
     void forEachObject(F&& visit, Inactive inactive = Inactive::Include) const {
         for (std::size_t i = 0; i < roots_.size(); ++i) roots_[i]->forEachInHierarchy(visit, inactive);
@@ -78,17 +86,48 @@ class SceneGraph {
     /// Frees every object, kept or not: for the owner's destructor, while its hooks still work.
     void destroyAll();
 
+    /// Who gets the frame's hooks; brought up to date before they run.
+    [[nodiscard]] HookLists& hookLists() { return hookLists_; }
+
   private:
     friend class SceneObject;
 
     void freeObject(std::unique_ptr<SceneObject>& owner);
     std::vector<std::unique_ptr<SceneObject>>& siblingsOf(const SceneObject& object);
     std::uint64_t nextObjectId() { return nextObjectId_++; }
+    /// Components were added, objects moved, reordered, brought to life or freed: what is
+    /// gathered in hierarchy order must be gathered again.
+    void hierarchyChanged() {
+        ++hierarchyVersion_;
+        hookLists_.markStale();
+    }
+
+    struct TypeIndex {
+        std::uint64_t version = 0;
+        std::vector<Component*> found;
+    };
 
     World* world_;
     std::uint64_t nextObjectId_ = 1;
+    std::uint64_t hierarchyVersion_ = 1;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<SceneObject*> pendingDestroy_;
+    HookLists hookLists_;
+    mutable std::unordered_map<std::type_index, TypeIndex> typeIndexes_;
 };
+
+template <class T>
+const std::vector<Component*>& SceneGraph::componentsOfType() const {
+    TypeIndex& index = typeIndexes_[std::type_index(typeid(T))];
+    if (index.version != hierarchyVersion_) {
+        index.version = hierarchyVersion_;
+        index.found.clear();
+        forEachObject([&index](SceneObject& o) {
+            for (const auto& c : o.components())
+                if (dynamic_cast<T*>(c.get()) != nullptr) index.found.push_back(c.get());
+        });
+    }
+    return index.found;
+}
 
 }  // namespace ys

@@ -19,21 +19,25 @@ void SceneObject::setLayer(int layer) {
     layer_ = std::clamp(layer, 0, 31);
 }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o != nullptr; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+void SceneObject::refreshActiveInHierarchy() {
+    const bool active = activeSelf_ && (parent_ == nullptr || parent_->activeInHierarchy_);
+    // Below an unchanged flag every flag is already right.
+    if (active == activeInHierarchy_) return;
+    activeInHierarchy_ = active;
+    for (const auto& child : children_) child->refreshActiveInHierarchy();
 }
 
 void SceneObject::setActive(bool active) {
     if (activeSelf_ == active) return;
-    const bool wasActive = activeInHierarchy();
+    const bool wasActive = activeInHierarchy_;
     activeSelf_ = active;
-    const bool isActive = activeInHierarchy();
-    if (!live_ || wasActive == isActive) return;
-    if (isActive) {
+    refreshActiveInHierarchy();
+    if (!live_ || wasActive == activeInHierarchy_) return;
+    if (activeInHierarchy_) {
+        graph_->hookLists_.activated(*this);
         runCreatedHooks();
     } else {
+        graph_->hookLists_.deactivated(*this);
         graph_->objectDeactivated(*this);
     }
 }
@@ -61,7 +65,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     const Vec3 worldPosition = transform_.position();
     const Quat worldRotation = transform_.rotation();
     const Vec3 worldScale = transform_.lossyScale();
-    const bool wasActive = activeInHierarchy();
+    const bool wasActive = activeInHierarchy_;
 
     auto& from = graph_->siblingsOf(*this);
     auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });
@@ -73,6 +77,8 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     } else {
         graph_->roots_.push_back(std::move(self));
     }
+    refreshActiveInHierarchy();
+    graph_->hierarchyChanged();
 
     if (keepWorld) {
         transform_.setPosition(worldPosition);
@@ -81,7 +87,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
         transform_.setLocalScale(glm::all(glm::notEqual(parentScale, Vec3(0.0f))) ? worldScale / parentScale
                                                                                   : transform_.localScale());
     }
-    const bool isActive = activeInHierarchy();
+    const bool isActive = activeInHierarchy_;
     if (live_ && wasActive != isActive) {
         if (isActive) {
             runCreatedHooks();
@@ -94,7 +100,9 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
 SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     SceneObject& ref = *child;
     ref.parent_ = this;
+    ref.refreshActiveInHierarchy();
     children_.push_back(std::move(child));
+    graph_->hierarchyChanged();
     if (live_) graph_->bringToLife(ref);
     return ref;
 }
@@ -113,6 +121,7 @@ void SceneObject::setSiblingIndex(std::size_t index) {
     auto self = std::move(siblings[from]);
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    graph_->hierarchyChanged();
 }
 
 SceneObject* SceneObject::findChild(std::string_view path) const {
@@ -143,6 +152,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.object_ = this;
     components_.push_back(std::move(component));
+    graph_->hierarchyChanged();
     if (live_ && activeInHierarchy() && !destroyPending_) {
         ref.createdCalled_ = true;
         ref.created();

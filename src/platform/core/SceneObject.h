@@ -45,8 +45,9 @@ class SceneObject {
     void setLayer(int layer);
 
     [[nodiscard]] bool activeSelf() const { return activeSelf_; }
-    /// This object and all its ancestors are active.
-    [[nodiscard]] bool activeInHierarchy() const;
+    /// This object and all its ancestors are active. Kept as the flags change, since the frame
+    /// asks it of every component.
+    [[nodiscard]] bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Deactivating ends the sequences of every component below; activating runs `created`
     /// for components that never had it.
     void setActive(bool active);
@@ -106,10 +107,13 @@ class SceneObject {
     [[nodiscard]] T* getComponentInParent(Inactive inactive = Inactive::Skip) const;
 
   private:
+    friend class HookLists;
     friend class SceneGraph;
     friend class World;
 
     void runCreatedHooks();
+    /// Sets the cached active-in-hierarchy flag from the parent's and passes a change down.
+    void refreshActiveInHierarchy();
 
     SceneGraph* graph_;
     std::uint64_t id_;
@@ -117,6 +121,7 @@ class SceneObject {
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     /// Set once the object is part of a running scene (after a load finished, or on creation at
     /// run time); hooks never run on objects of a scene still being built.
     bool live_ = false;
@@ -127,6 +132,10 @@ class SceneObject {
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && object_->activeInHierarchy() && !object_->isBeingDestroyed();
+}
 
 template <class F>
 void SceneObject::forEachInHierarchy(F&& visit, Inactive inactive) {

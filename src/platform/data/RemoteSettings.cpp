@@ -203,14 +203,14 @@ std::vector<std::string> RemoteSettings::validate(const std::filesystem::path& f
     std::vector<std::string> problems;
     for (const JsonProblem& blanked : parsed.outOfRange) problems.push_back(blanked.in(name));
     for (const auto& item : parsed.root.items()) {
-        // Named, not bound: clang before 16 cannot capture a structured binding in a lambda.
+        // Named copies rather than a structured binding: clang before 16 cannot capture those.
         const std::string& key = item.key();
-        const nlohmann::json& value = item.value();
+        const Json& value = item.value();
         // Already said as out of range.
         if (std::any_of(parsed.outOfRange.begin(), parsed.outOfRange.end(),
                         [&](const JsonProblem& p) { return p.pointer == "/" + pointerSegment(key); }))
             continue;
-        const std::string where = name + ":/" + pointerSegment(key) + ": ";
+        const std::string where = oneLine(name + ":/" + pointerSegment(key) + ": ");
         const auto rule =
             std::find_if(known.begin(), known.end(), [&](const Key& k) { return k.name == key; });
         if (rule != known.end()) {

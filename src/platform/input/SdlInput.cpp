@@ -1,9 +1,11 @@
 #include "platform/input/SdlInput.h"
 
 #include <optional>
+#include <span>
 
 #include <SDL2/SDL.h>
 
+#include "platform/input/InputRecording.h"
 #include "platform/services/Device.h"
 
 namespace ys {
@@ -97,11 +99,13 @@ void SdlInput::handle(const SDL_Event& event) {
 void SdlInput::poll(World& world, std::vector<InputEvent>& out) {
     const Device& device = Device::of(world);
     const Vec2 screen(static_cast<float>(device.screenWidth()), static_cast<float>(device.screenHeight()));
+    const std::size_t first = out.size();
     for (Pending& p : pending_) {
         if (p.normalised) p.event.position *= screen;
         out.push_back(p.event);
     }
     pending_.clear();
+    if (recording_ != nullptr) recording_->write(world, std::span(out).subspan(first), screen);
 }
 
 }  // namespace ys

@@ -8,6 +8,8 @@ union SDL_Event;
 
 namespace ys {
 
+class InputRecording;
+
 /// The window's input: the window loop hands it every SDL event it polls, and the input system
 /// reads what they said at the next frame. Mouse events SDL makes up from touches (and touches
 /// it makes up from the mouse) are dropped, so a finger counts once.
@@ -22,6 +24,10 @@ class SdlInput : public InputSource {
     /// are scaled from window to drawable pixels.
     void poll(World& world, std::vector<InputEvent>& out) override;
 
+    /// Writes everything delivered from now on to `recording` (null: no longer), as the input
+    /// system receives it: screen pixels, at the frame that samples it.
+    void recordTo(InputRecording* recording) { recording_ = recording; }
+
   private:
     struct Pending {
         InputEvent event;
@@ -29,6 +35,7 @@ class SdlInput : public InputSource {
         bool normalised = false;
     };
     std::vector<Pending> pending_;
+    InputRecording* recording_ = nullptr;
 };
 
 }  // namespace ys

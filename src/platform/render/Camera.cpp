@@ -12,20 +12,11 @@
 namespace ys {
 
 Camera* Camera::main(World& world) {
-    Camera* found = nullptr;
-    world.forEachObject(
-        [&found](SceneObject& o) {
-            if (found != nullptr) return;
-            for (const auto& c : o.components()) {
-                auto* camera = dynamic_cast<Camera*>(c.get());
-                if (camera != nullptr && camera->enabled()) {
-                    found = camera;
-                    return;
-                }
-            }
-        },
-        Inactive::Skip);
-    return found;
+    // Asked several times a frame: the scene's cameras are gathered once per change of the
+    // hierarchy, and which of them is on and active is checked here.
+    for (Component* c : world.componentsOfType<Camera>())
+        if (c->enabled() && c->object().activeInHierarchy()) return static_cast<Camera*>(c);
+    return nullptr;
 }
 
 void Camera::setPixelSize(int width, int height) {

@@ -12,6 +12,8 @@ struct FrameView {
     Vec3 camRight{1, 0, 0};
     Vec3 camUp{0, 1, 0};
     float bend = 0.0f;
+    /// The picture's height in pixels.
+    int screenHeight = 960;
 };
 
 /// The scene's light as the mesh and shadow passes use it.

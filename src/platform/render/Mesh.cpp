@@ -13,6 +13,8 @@ constexpr int kRings = 16;
 constexpr float kPi = std::numbers::pi_v<float>;
 
 struct Builder {
+    /// Around the axis of round shapes.
+    int segments = kSegments;
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
@@ -54,16 +56,16 @@ void revolve(Builder& b, const std::vector<ProfilePoint>& profile) {
     for (std::size_t i = 0; i < rows; ++i) {
         const ProfilePoint& p = profile[i];
         const float v = rows > 1 ? static_cast<float>(i) / static_cast<float>(rows - 1) : 0.0f;
-        for (int j = 0; j <= kSegments; ++j) {
-            const float phi = 2.0f * kPi * static_cast<float>(j) / kSegments;
+        for (int j = 0; j <= b.segments; ++j) {
+            const float phi = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(b.segments);
             const Vec3 radial(std::cos(phi), 0.0f, std::sin(phi));
             const Vec3 n = glm::normalize(radial * p.normal.x + Vec3(0, p.normal.y, 0));
-            b.vertex(radial * p.radius + Vec3(0, p.y, 0), n, Vec2(static_cast<float>(j) / kSegments, v));
+            b.vertex(radial * p.radius + Vec3(0, p.y, 0), n, Vec2(static_cast<float>(j) / static_cast<float>(b.segments), v));
         }
     }
-    const std::uint32_t stride = kSegments + 1;
+    const auto stride = static_cast<std::uint32_t>(b.segments + 1);
     for (std::uint32_t i = 0; i + 1 < rows; ++i) {
-        for (std::uint32_t j = 0; j < kSegments; ++j) {
+        for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(b.segments); ++j) {
             const std::uint32_t a = first + i * stride + j;
             b.quad(a, a + stride, a + stride + 1, a + 1);
         }
@@ -164,6 +166,9 @@ Mesh::Mesh(std::vector<Vec3> positions, std::vector<Vec3> normals, std::vector<V
 
 Mesh Mesh::build(const MeshShape& shape) {
     Builder b;
+    const int detail = std::clamp<int>(shape.detail, 0, kCoarsest);
+    b.segments = kSegments >> detail;
+    const int rings = kRings >> detail;
     const Vec3 size = glm::max(shape.size, Vec3(0.0f));
     const float radius = size.x * 0.5f;
     switch (shape.kind) {
@@ -172,7 +177,7 @@ Mesh Mesh::build(const MeshShape& shape) {
             break;
         case MeshKind::Sphere: {
             std::vector<ProfilePoint> profile;
-            arc(profile, radius, 0.0f, 0.0f, kPi, kRings);
+            arc(profile, radius, 0.0f, 0.0f, kPi, rings);
             revolve(b, profile);
             break;
         }
@@ -186,8 +191,8 @@ Mesh Mesh::build(const MeshShape& shape) {
             // A capsule never gets shorter than its own ball.
             const float straight = std::max(size.y - size.x, 0.0f) * 0.5f;
             std::vector<ProfilePoint> profile;
-            arc(profile, radius, straight, 0.0f, kPi * 0.5f, kRings / 2);
-            arc(profile, radius, -straight, kPi * 0.5f, kPi, kRings / 2);
+            arc(profile, radius, straight, 0.0f, kPi * 0.5f, rings / 2);
+            arc(profile, radius, -straight, kPi * 0.5f, kPi, rings / 2);
             revolve(b, profile);
             break;
         }
@@ -196,6 +201,41 @@ Mesh Mesh::build(const MeshShape& shape) {
             break;
     }
     return Mesh(std::move(b.positions), std::move(b.normals), std::move(b.uvs), std::move(b.indices));
+}
+
+ScaledShape scaledShapeOf(const MeshShape& shape) {
+    const Vec3 size = shape.size;
+    // Grids are cut by length, so the base keeps each axis's cell count.
+    const auto cut = [](float length) { return static_cast<float>(cellsAlong(length)) * kMaxCell; };
+    switch (shape.kind) {
+        case MeshKind::Box:
+            if (size.x <= 0.0f || size.y <= 0.0f || size.z <= 0.0f) break;
+            {
+                const Vec3 base(cut(size.x), cut(size.y), cut(size.z));
+                return {{MeshKind::Box, base, 0}, size / base};
+            }
+        case MeshKind::Sphere:
+            if (size.x <= 0.0f) break;
+            return {{MeshKind::Sphere, Vec3(1.0f), shape.detail}, Vec3(size.x)};
+        case MeshKind::Cylinder:
+        case MeshKind::Cone:
+            if (size.x <= 0.0f || size.y <= 0.0f) break;
+            {
+                const float height = cut(size.y);
+                return {{shape.kind, {1.0f, height, 1.0f}, shape.detail}, {size.x, size.y / height, size.x}};
+            }
+        case MeshKind::Capsule:
+            // Its ends stay round: only the same proportions share a mesh.
+            if (size.x <= 0.0f || size.y <= 0.0f) break;
+            return {{MeshKind::Capsule, {1.0f, size.y / size.x, 1.0f}, shape.detail}, Vec3(size.x)};
+        case MeshKind::Plane:
+            if (size.x <= 0.0f || size.z <= 0.0f) break;
+            {
+                const Vec3 base(cut(size.x), 1.0f, cut(size.z));
+                return {{MeshKind::Plane, base, 0}, {size.x / base.x, 1.0f, size.z / base.z}};
+            }
+    }
+    return {shape, Vec3(1.0f)};
 }
 
 std::shared_ptr<const Mesh> Mesh::shared(const MeshShape& shape) {

@@ -30,8 +30,23 @@ struct Aabb {
 struct MeshShape {
     MeshKind kind = MeshKind::Box;
     Vec3 size{1.0f};
+    /// Round shapes only: 0 is the full detail, each step halves the segments and rings (for
+    /// shapes a few pixels across).
+    std::uint8_t detail = 0;
     friend bool operator==(const MeshShape&, const MeshShape&) = default;
 };
+
+/// The coarsest MeshShape::detail.
+inline constexpr int kCoarsest = 2;
+
+/// A shape drawn as a scaled copy of another: shapes that differ only in size share one mesh
+/// (and so one instanced draw) as long as they are cut into the same cells, which keeps the
+/// world bend's curve the same.
+struct ScaledShape {
+    MeshShape base;
+    Vec3 scale{1.0f};
+};
+[[nodiscard]] ScaledShape scaledShapeOf(const MeshShape& shape);
 
 /// Triangle mesh data on the CPU: positions, normals, texture coordinates and indices. Front
 /// faces wind counter-clockwise about their outward normal (right-hand rule).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/core/SceneObject.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -16,7 +18,10 @@
 namespace ys {
 
 MeshPass::MeshPass()
-    : program_(shaders::kMeshVertex, shaders::kMeshFragment), instanceBuffer_(GlBuffer::create()) {}
+    : programs_{ShaderProgram(shaders::kMeshVertex, shaders::kMeshFragment),
+                ShaderProgram(shaders::withDefines(shaders::kMeshVertex, shaders::kLowTierMesh).c_str(),
+                              shaders::withDefines(shaders::kMeshFragment, shaders::kLowTierMesh).c_str())},
+      instanceBuffer_(GlBuffer::create()) {}
 
 MeshPass::Buffers& MeshPass::buffersOf(const std::shared_ptr<const Mesh>& mesh) {
     auto [it, added] = meshes_.try_emplace(mesh.get());
@@ -59,44 +64,192 @@ MeshPass::Buffers& MeshPass::buffersOf(const std::shared_ptr<const Mesh>& mesh) 
     return b;
 }
 
-void MeshPass::collect(World& world, const FrameView& view, TextureCache& textures,
+MeshPass::Drawn& MeshPass::drawnOf(const std::shared_ptr<const Mesh>& mesh, const MeshShape& shape) {
+    auto [it, added] = drawn_.try_emplace(mesh.get());
+    Drawn& drawn = it->second;
+    if (!added) return drawn;
+    const ScaledShape scaled = scaledShapeOf(shape);
+    const std::shared_ptr<const Mesh> base = scaled.base == shape ? mesh : Mesh::shared(scaled.base);
+    const Aabb& box = base->bounds();
+    drawn.base = scaled.base;
+    drawn.buffers[0] = &buffersOf(base);
+    drawn.scale = scaled.scale;
+    drawn.centre = box.center();
+    drawn.halfSize = box.size() * 0.5f;
+    return drawn;
+}
+
+const MeshPass::Buffers* MeshPass::buffersAt(Drawn& drawn, int detail) {
+    const auto d = static_cast<std::size_t>(detail);
+    if (drawn.buffers[d] == nullptr) {
+        MeshShape coarser = drawn.base;
+        coarser.detail = static_cast<std::uint8_t>(detail);
+        drawn.buffers[d] = &buffersOf(Mesh::shared(scaledShapeOf(coarser).base));
+    }
+    return drawn.buffers[d];
+}
+
+namespace {
+
+/// The detail a round shape of this many pixels' radius needs: each step off halves its
+/// segments, which moves its outline by under half a pixel at these sizes.
+int detailFor(float pixelRadius) {
+    if (pixelRadius >= 24.0f) return 0;
+    if (pixelRadius >= 6.0f) return 1;
+    return kCoarsest;
+}
+
+}  // namespace
+
+void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& textures,
                        const std::filesystem::path& assets) {
+    candidates_.clear();
+    casters_.clear();
     opaque_.clear();
     transparent_.clear();
+    white_ = textures.white();
+    std::uint32_t order = 0;
     world.forEachObject(
         [&](SceneObject& object) {
+            const MeshFilter* filter = nullptr;
             for (const auto& component : object.components()) {
                 auto* renderer = dynamic_cast<MeshRenderer*>(component.get());
                 if (renderer == nullptr || !renderer->enabled()) continue;
-                const auto* filter = object.getComponent<MeshFilter>();
-                if (filter == nullptr) continue;
-                const Material& material = renderer->sharedMaterial();
+                if (filter == nullptr) filter = object.getComponent<MeshFilter>();
+                if (filter == nullptr) return;
                 const Mat4 model = object.transform().localToWorld();
-                const float depth = glm::dot(Vec3(model[3]) - view.camPos, view.camForward);
-                Item item{&buffersOf(filter->sharedMesh()),
+                // Models kept hidden at scale 0 (the rig's unused guns) are neither seen nor cast.
+                if (largestScale(model) <= 1e-6f) return;
+                Drawn& drawn = drawnOf(filter->sharedMesh(), {filter->kind, filter->size});
+                const Mat4 scaled = glm::scale(model, drawn.scale);
+                const BoundingSphere bounds = sphereAround(drawn.centre, drawn.halfSize, scaled);
+                const float depth = volume.depthOf(bounds.centre);
+                if (depth - bounds.radius > ViewVolume::kFarDistance) return;
+                const Material& material = renderer->sharedMaterial();
+                Item item{buffersAt(drawn, detailFor(volume.pixelRadius(bounds))),
                           textures.picture(material.texture.name, assets),
                           material.lit,
                           depth,
-                          static_cast<std::uint32_t>(opaque_.size() + transparent_.size()),
-                          {model, material.color}};
-                (material.transparent ? transparent_ : opaque_).push_back(item);
+                          order++,
+                          {scaled, material.color},
+                          bounds,
+                          Vec4(0.0f),
+                          0};
+                if (!material.transparent) candidates_.push_back(item);
+                if (volume.sees(bounds)) (material.transparent ? transparent_ : opaque_).push_back(item);
             }
         },
         Inactive::Skip);
-    // Opaque: grouped so that each run of one mesh, texture and lighting is one instanced draw.
+    // Opaque: grouped so that each run of one mesh, texture and lighting is one instanced draw,
+    // near to far inside a run and runs by their nearest shape, so that the depth test spares
+    // the shading of most hidden pixels (the ground, whose centre lies far ahead, comes late).
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.texture != b.texture) return a.texture < b.texture;
-        return a.lit < b.lit;
+        if (a.lit != b.lit) return a.lit < b.lit;
+        return a.depth < b.depth;
+    });
+    runDepths_.clear();
+    for (std::size_t i = 0; i < opaque_.size(); ++i) {
+        const bool starts = i == 0 || opaque_[i].mesh != opaque_[i - 1].mesh ||
+                            opaque_[i].texture != opaque_[i - 1].texture ||
+                            opaque_[i].lit != opaque_[i - 1].lit;
+        if (starts) runDepths_.push_back(opaque_[i].depth);
+        opaque_[i].run = static_cast<std::uint32_t>(runDepths_.size() - 1);
+        opaque_[i].order = static_cast<std::uint32_t>(i);
+    }
+    std::sort(opaque_.begin(), opaque_.end(), [this](const Item& a, const Item& b) {
+        if (a.run != b.run) {
+            const float da = runDepths_[a.run];
+            const float db = runDepths_[b.run];
+            return da != db ? da < db : a.run < b.run;
+        }
+        return a.order < b.order;
     });
     // Transparent: far to near; neighbours that match still share a draw.
     std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
     });
+    gatherTransparentRuns(volume);
 }
 
-void MeshPass::drawOpaqueDepth(RenderStats& stats) {
-    drawBatches(opaque_, true, stats);
+void MeshPass::gatherTransparentRuns(const ViewVolume& volume) {
+    // Far to near, each shape joins the latest run of its kind when no shape drawn after that
+    // run shares any of its screen: where shapes overlap they still blend far to near, and a
+    // stream of identical bolts or gates takes a few draws instead of one each.
+    // Past kLooseDepth shapes are a few pixels across and their order among each other does
+    // not show: they share draws by kind alone.
+    constexpr float kLooseDepth = 30.0f;
+    runs_.clear();
+    const auto overlap = [](const Vec4& a, const Vec4& b) {
+        return a.x <= b.z && b.x <= a.z && a.y <= b.w && b.y <= a.w;
+    };
+    for (std::uint32_t i = 0; i < transparent_.size(); ++i) {
+        Item& item = transparent_[i];
+        item.screen = volume.screenBox(item.bounds);
+        auto target = static_cast<std::uint32_t>(runs_.size());
+        for (auto r = static_cast<std::uint32_t>(runs_.size()); r-- > 0;) {
+            const Run& run = runs_[r];
+            if (run.mesh == item.mesh && run.texture == item.texture && run.lit == item.lit) {
+                target = r;
+                break;
+            }
+            if (item.depth < kLooseDepth && overlap(run.screen, item.screen)) break;
+        }
+        if (target == runs_.size()) {
+            runs_.push_back({item.mesh, item.texture, item.lit, item.screen});
+        } else {
+            Vec4& s = runs_[target].screen;
+            s = Vec4(glm::min(Vec2(s), Vec2(item.screen)),
+                     glm::max(Vec2(s.z, s.w), Vec2(item.screen.z, item.screen.w)));
+        }
+        item.run = target;
+        item.order = i;
+    }
+    std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
+        return a.run != b.run ? a.run < b.run : a.order < b.order;
+    });
+}
+
+float MeshPass::chooseCasters(const Mat4& lightView, const Vec3& boxMin, const Vec3& boxMax) {
+    casters_.clear();
+    float nearest = boxMin.z;
+    for (const Item& item : candidates_) {
+        const Vec3 p = Vec3(lightView * Vec4(item.bounds.centre, 1.0f));
+        const float r = item.bounds.radius;
+        // Anything over the box, up to the far side of it, can throw a shadow into it.
+        if (p.x + r < boxMin.x || p.x - r > boxMax.x || p.y + r < boxMin.y || p.y - r > boxMax.y ||
+            p.z - r > boxMax.z)
+            continue;
+        nearest = std::min(nearest, p.z - r);
+        casters_.push_back(item);
+    }
+    // Depth only: one draw per mesh, whatever the texture or lighting.
+    std::sort(casters_.begin(), casters_.end(), [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
+    return nearest;
+}
+
+void MeshPass::warmUp(TextureCache& textures) {
+    forgetWarmUp();
+    white_ = textures.white();
+    const std::shared_ptr<const Mesh> box = Mesh::shared(scaledShapeOf({MeshKind::Box, Vec3(1.0f)}).base);
+    const Mat4 model = glm::scale(Mat4(1.0f), Vec3(0.1f));
+    const Item item{&buffersOf(box),      textures.white(),   true,       0.5f, 0,
+                    {model, Color(1.0f)}, {Vec3(0.0f), 0.2f}, Vec4(0.0f), 0};
+    candidates_.push_back(item);
+    opaque_.push_back(item);
+    transparent_.push_back(item);
+}
+
+void MeshPass::forgetWarmUp() {
+    candidates_.clear();
+    casters_.clear();
+    opaque_.clear();
+    transparent_.clear();
+}
+
+void MeshPass::drawCasterDepth(RenderStats& stats) {
+    drawBatches(casters_, true, stats);
 }
 
 void MeshPass::draw(const FrameView& view, const SceneLighting& light, const ShadowPass& shadow,
@@ -109,6 +262,7 @@ void MeshPass::draw(const FrameView& view, const SceneLighting& light, const Sha
     // outward normal arrive clockwise on screen.
     glFrontFace(GL_CW);
 
+    ShaderProgram& program_ = programs_[lowTier_ ? 1 : 0];
     program_.use();
     program_.set("uViewProjection", view.viewProjection);
     program_.set("uLightViewProjection", shadow.lightViewProjection());
@@ -119,8 +273,9 @@ void MeshPass::draw(const FrameView& view, const SceneLighting& light, const Sha
     program_.set("uTexture", 0);
     program_.set("uShadowMap", 1);
     program_.set("uShadowOn", shadow.on() ? 1.0f : 0.0f);
-    program_.set("uShadowTexel", 1.0f / ShadowPass::kSize);
-    program_.set("uShadowNormalOffset", 3.0f * ShadowPass::kRadius / ShadowPass::kSize);
+    program_.set("uShadowTexel", 1.0f / static_cast<float>(shadow.size()));
+    // Looked up a texel and a half off the surface: no self-shadowing stripes at any map size.
+    program_.set("uShadowNormalOffset", 1.5f * shadow.worldTexel());
     program_.set("uLightDirection", light.direction);
     program_.set("uLightColor", light.color);
     program_.set("uAmbientSky", light.ambientSky);
@@ -150,8 +305,8 @@ void MeshPass::drawBatches(const std::vector<Item>& items, bool depthOnly, Rende
     while (start < items.size()) {
         const Item& first = items[start];
         std::size_t end = start + 1;
-        while (end < items.size() && items[end].mesh == first.mesh && items[end].texture == first.texture &&
-               items[end].lit == first.lit)
+        while (end < items.size() && items[end].mesh == first.mesh &&
+               (depthOnly || (items[end].texture == first.texture && items[end].lit == first.lit)))
             ++end;
         glBindVertexArray(first.mesh->vao.id());
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
@@ -164,7 +319,9 @@ void MeshPass::drawBatches(const std::vector<Item>& items, bool depthOnly, Rende
                               bufferOffset(base + offsetof(Instance, color)));
         if (!depthOnly) {
             glBindTexture(GL_TEXTURE_2D, first.texture);
-            program_.set("uLit", first.lit ? 1.0f : 0.0f);
+            ShaderProgram& program = programs_[lowTier_ ? 1 : 0];
+            program.set("uLit", first.lit ? 1.0f : 0.0f);
+            program.set("uTextured", first.texture != white_ ? 1.0f : 0.0f);
         }
         const auto count = static_cast<GLsizei>(end - start);
         glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);

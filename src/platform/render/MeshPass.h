@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -9,37 +10,57 @@
 #include "platform/core/Math.h"
 #include "platform/render/FrameView.h"
 #include "platform/render/GlHandle.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/RenderStats.h"
 #include "platform/render/ShaderProgram.h"
+#include "platform/render/ViewVolume.h"
 
 namespace ys {
 
-class Mesh;
 class ShadowPass;
 class TextureCache;
 class World;
 
-/// Every enabled mesh renderer of the World, drawn in instanced batches: opaque shapes grouped
-/// so that each run of one mesh, texture and lighting is a single draw, then transparent ones
-/// far to near. Keeps each mesh's vertex buffers for as long as it lives.
+/// Every enabled mesh renderer of the World the camera can see, drawn in instanced batches:
+/// opaque shapes grouped so that each run of one mesh, texture and lighting is a single draw,
+/// then transparent ones far to near. Shapes of one kind that differ only in size draw from one
+/// mesh, scaled per instance. A shape shrunk to nothing costs nothing. Keeps each mesh's vertex
+/// buffers for as long as it lives.
 class MeshPass {
   public:
     MeshPass();
 
-    /// Gathers and orders this frame's shapes as seen from `view`.
-    /// Material pictures come from the `assets` folder.
-    void collect(World& world, const FrameView& view, TextureCache& textures,
+    /// Gathers and orders this frame's shapes that `volume` sees; keeps every opaque one near
+    /// enough as a possible shadow caster. Material pictures come from the `assets` folder.
+    void collect(World& world, const ViewVolume& volume, TextureCache& textures,
                  const std::filesystem::path& assets);
+    /// Shapes drawn this frame.
     [[nodiscard]] int objects() const { return static_cast<int>(opaque_.size() + transparent_.size()); }
-    [[nodiscard]] bool hasOpaque() const { return !opaque_.empty(); }
+    /// Whether any opaque shape, seen or not, may cast a shadow.
+    [[nodiscard]] bool hasOpaque() const { return !candidates_.empty(); }
 
-    /// The opaque batches' positions only, with whatever program the caller has in use: the
-    /// shadow pass's depth view.
-    void drawOpaqueDepth(RenderStats& stats);
+    /// Picks the shadow casters: the opaque shapes, seen or not, that reach into the box
+    /// `boxMin`..`boxMax` of light space (`lightView` is a rigid view along the light, +z its
+    /// direction) or stand between it and the light. Returns the smallest light-space z a caster
+    /// reaches, or `boxMin.z` when none reaches nearer.
+    float chooseCasters(const Mat4& lightView, const Vec3& boxMin, const Vec3& boxMax);
+    [[nodiscard]] int casters() const { return static_cast<int>(casters_.size()); }
+    /// The chosen casters' positions only, one draw per mesh, with whatever program the caller
+    /// has in use: the shadow pass's depth view.
+    void drawCasterDepth(RenderStats& stats);
     /// The shaded shapes into the bound target: opaque ones depth written, transparent ones
     /// blended over them.
     void draw(const FrameView& view, const SceneLighting& light, const ShadowPass& shadow,
               RenderStats& stats);
+
+    /// The low tier's cheaper pixels: light worked out per vertex, shadows from one filtered
+    /// tap instead of four (harder edges).
+    void setCheapPixels(bool on) { lowTier_ = on; }
+
+    /// Fills the lists with one small box of each kind (opaque, transparent, caster), to draw
+    /// once so the GL prepares its states; forgetWarmUp() empties them again.
+    void warmUp(TextureCache& textures);
+    void forgetWarmUp();
 
   private:
     /// Per-instance data of the mesh program: model matrix columns and colour.
@@ -63,16 +84,50 @@ class MeshPass {
         /// scratch allocation.
         std::uint32_t order;
         Instance instance;
+        BoundingSphere bounds;
+        /// Where on screen a transparent shape may fall, and the run a shape is drawn in.
+        Vec4 screen;
+        std::uint32_t run;
+    };
+    /// A run of transparent shapes of one mesh, texture and lighting drawn in one go, and the
+    /// screen rectangle around all of them.
+    struct Run {
+        const Buffers* mesh;
+        GLuint texture;
+        bool lit;
+        Vec4 screen;
+    };
+    /// How a MeshFilter's mesh is drawn: a shared base mesh scaled (at each detail, made when
+    /// first needed), and its local box.
+    struct Drawn {
+        MeshShape base;
+        std::array<const Buffers*, kCoarsest + 1> buffers{};
+        Vec3 scale;
+        Vec3 centre;
+        Vec3 halfSize;
     };
 
     Buffers& buffersOf(const std::shared_ptr<const Mesh>& mesh);
+    Drawn& drawnOf(const std::shared_ptr<const Mesh>& mesh, const MeshShape& shape);
+    const Buffers* buffersAt(Drawn& drawn, int detail);
     void drawBatches(const std::vector<Item>& items, bool depthOnly, RenderStats& stats);
+    void gatherTransparentRuns(const ViewVolume& volume);
 
-    ShaderProgram program_;
+    /// Full and cheap pixels.
+    std::array<ShaderProgram, 2> programs_;
+    bool lowTier_ = false;
+    /// The plain white texture: shapes with it skip the texture fetch.
+    GLuint white_ = 0;
     GlBuffer instanceBuffer_;
     std::unordered_map<const Mesh*, Buffers> meshes_;
+    std::unordered_map<const Mesh*, Drawn> drawn_;
+    std::vector<Item> candidates_;
+    std::vector<Item> casters_;
     std::vector<Item> opaque_;
     std::vector<Item> transparent_;
+    std::vector<Run> runs_;
+    /// The nearest depth of each opaque run.
+    std::vector<float> runDepths_;
     std::vector<Instance> instances_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/render/Shaders.h"
 #include "platform/render/TextureCache.h"
+#include "platform/render/WorldBend.h"
 
 namespace ys {
 
@@ -84,9 +85,79 @@ void QuadBatch::clear() {
 }
 
 void QuadBatch::add(const std::array<Vertex, 4>& corners, const UiTexture* texture) {
-    if (runs_.empty() || runs_.back().texture != texture) runs_.push_back({texture, quads(), 0});
+    if (texture == nullptr) {
+        // Marked plain for the shader, it draws with any texture bound.
+        if (runs_.empty()) runs_.push_back({nullptr, quads(), 0});
+        ++runs_.back().count;
+        for (const Vertex& corner : corners)
+            vertices_.push_back({corner.position, Vec2(shaders::kPlainUv), corner.color});
+        return;
+    }
+    if (!runs_.empty() && runs_.back().texture == nullptr)
+        runs_.back().texture = texture;  // all plain so far: they take this one's texture
+    else if (runs_.empty() || runs_.back().texture != texture)
+        runs_.push_back({texture, quads(), 0});
     ++runs_.back().count;
     for (const Vertex& corner : corners) vertices_.push_back(corner);
+}
+
+void QuadBatch::regroup(const Mat4& matrix, bool bend, const FrameView& view) {
+    if (runs_.size() < 2) return;
+    groups_.clear();
+    groupOfRun_.clear();
+    const auto overlap = [](const Vec4& a, const Vec4& b) {
+        return a.x <= b.z && b.x <= a.z && a.y <= b.w && b.y <= a.w;
+    };
+    for (const Run& run : runs_) {
+        Vec4 screen(INFINITY, INFINITY, -INFINITY, -INFINITY);
+        for (std::size_t v = run.first * 4; v < (run.first + run.count) * 4; ++v) {
+            Vec3 p = vertices_[v].position;
+            if (bend)
+                p += view.camRight *
+                     WorldBend::offsetAt(view.bend, glm::dot(p - view.camPos, view.camForward));
+            const Vec4 clip = matrix * Vec4(p, 1.0f);
+            if (clip.w <= 1e-3f) {
+                screen = {-INFINITY, -INFINITY, INFINITY, INFINITY};
+                break;
+            }
+            const Vec2 ndc = Vec2(clip) / clip.w;
+            screen = Vec4(glm::min(Vec2(screen), ndc), glm::max(Vec2(screen.z, screen.w), ndc));
+        }
+        std::size_t target = groups_.size();
+        for (std::size_t g = groups_.size(); g-- > 0;) {
+            const Group& group = groups_[g];
+            if (group.texture == run.texture || group.texture == nullptr || run.texture == nullptr) {
+                target = g;
+                break;
+            }
+            if (overlap(group.screen, screen)) break;
+        }
+        if (target == groups_.size()) {
+            groups_.push_back({run.texture, screen, 0});
+        } else {
+            Group& group = groups_[target];
+            if (group.texture == nullptr) group.texture = run.texture;
+            group.screen = Vec4(glm::min(Vec2(group.screen), Vec2(screen)),
+                                glm::max(Vec2(group.screen.z, group.screen.w), Vec2(screen.z, screen.w)));
+        }
+        groups_[target].count += run.count;
+        groupOfRun_.push_back(target);
+    }
+    if (groups_.size() == runs_.size()) return;
+    regrouped_.clear();
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        for (std::size_t r = 0; r < runs_.size(); ++r)
+            if (groupOfRun_[r] == g)
+                regrouped_.insert(
+                    regrouped_.end(), vertices_.begin() + static_cast<std::ptrdiff_t>(runs_[r].first * 4),
+                    vertices_.begin() + static_cast<std::ptrdiff_t>((runs_[r].first + runs_[r].count) * 4));
+    vertices_.swap(regrouped_);
+    runs_.clear();
+    std::size_t first = 0;
+    for (const Group& group : groups_) {
+        runs_.push_back({group.texture, first, group.count});
+        first += group.count;
+    }
 }
 
 void QuadBatch::upload() {

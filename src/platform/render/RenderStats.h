@@ -8,6 +8,8 @@ struct RenderStats {
     int drawCalls = 0;
     /// Mesh renderers drawn.
     int objects = 0;
+    /// Shapes drawn into the shadow map.
+    int shadowCasters = 0;
     int particles = 0;
     int uiQuads = 0;
     int triangles = 0;

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/fx/Trail.h"
@@ -19,6 +20,7 @@
 #include "platform/render/RenderTarget.h"
 #include "platform/render/ShadowPass.h"
 #include "platform/render/TextureCache.h"
+#include "platform/render/ViewVolume.h"
 #include "platform/render/WorldBend.h"
 #include "platform/services/Device.h"
 #include "platform/ui/UiDrawList.h"
@@ -63,6 +65,7 @@ Renderer::Renderer(World& world) : assets_(world.assets().root()), gpu_(std::mak
     MaterialLibrary::of(world);
     Device::of(world);
     UiSystem::of(world);
+    setQuality(RenderQuality::Auto);
 }
 
 Renderer::~Renderer() {
@@ -82,13 +85,74 @@ void Renderer::setSamples(int samples) {
     samples_ = std::max(samples, 0);
 }
 
+void Renderer::setQuality(RenderQuality quality) {
+    const auto* name = gpu_ ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
+    quality_.choose(quality, name != nullptr ? name : "");
+    applyTier();
+}
+
+void Renderer::applyTier() {
+    const QualitySettings settings = settingsOf(quality_.tier());
+    samples_ = settings.samples;
+    if (!gpu_) return;
+    gpu_->shadow.setSize(settings.shadowSize);
+    gpu_->meshes.setCheapPixels(settings.cheapPixels);
+    warmUp();
+}
+
+void Renderer::noteFrameTime(double seconds) {
+    if (!quality_.noteFrameTime(seconds)) return;
+    log::line("renderer: frames stay slow here; drawing at the low quality from now on");
+    applyTier();
+}
+
+void Renderer::warmUp() {
+    Gpu& g = *gpu_;
+    // One of each batch, in the states the frame draws them with; what it draws is cleared by
+    // the next frame.
+    const FrameView view;
+    const SceneLighting light;
+    RenderStats scratch;
+    g.meshes.warmUp(g.textures);
+    g.shadow.skip();
+    if (shadows_ && !g.shadow.draw(view, light.direction, g.meshes, scratch)) shadows_ = false;
+    if (!g.target.begin(width_, height_, samples_)) samples_ = 0;
+    glViewport(0, 0, width_, height_);
+    g.meshes.draw(view, light, g.shadow, scratch);
+    const QuadBatch::Sprite sprite{Vec3(0.0f, 0.0f, 0.5f), 0.1f, Color(1.0f), 0.0f};
+    g.quads.beginSprites(view);
+    g.quads.drawSprites({&sprite, 1});
+    g.quads.endSprites();
+    for (const bool worldSpace : {true, false}) {
+        g.quads.clear();
+        const Color white(1.0f);
+        g.quads.add({{{{-0.1f, 0.1f, 0.5f}, {0, 0}, white},
+                      {{0.1f, 0.1f, 0.5f}, {1, 0}, white},
+                      {{0.1f, -0.1f, 0.5f}, {1, 1}, white},
+                      {{-0.1f, -0.1f, 0.5f}, {0, 1}, white}}},
+                    nullptr);
+        g.quads.draw(Mat4(1.0f), worldSpace, worldSpace, view, g.textures, frame_);
+    }
+    g.target.finish();
+    glBindVertexArray(0);
+    g.meshes.forgetWarmUp();
+    glFinish();
+}
+
 void Renderer::sampleInput(World& world) {
     // Game code converts pointer positions during the frame, so the screen size is set first.
     Device::of(world).setScreenSize(width_, height_);
 }
 
 void Renderer::render(World& world) {
-    if (drawEveryFrame_) draw(world);
+    if (!drawEveryFrame_) return;
+    // A frame's time is from one render stage to the next: the game's step, this draw and the
+    // swap that waits for the GPU.
+    const auto now = std::chrono::steady_clock::now();
+    if (lastFrame_ != std::chrono::steady_clock::time_point{})
+        noteFrameTime(std::chrono::duration<double>(now - lastFrame_).count());
+    lastFrame_ = now;
+    draw(world);
 }
 
 void Renderer::setFrameView(World& world, const Camera* camera) {
@@ -101,6 +165,7 @@ void Renderer::setFrameView(World& world, const Camera* camera) {
         v.camRight = t.right();
         v.camUp = t.up();
     }
+    v.screenHeight = height_;
     v.bend = 0.0f;
     if (auto* bend = world.findComponent<WorldBend>(); bend != nullptr && bend->enabled())
         v.bend = bend->horizontalBendSize;
@@ -108,15 +173,15 @@ void Renderer::setFrameView(World& world, const Camera* camera) {
 
 void Renderer::draw(World& world) {
     if (!gpu_) return;
-    ++frame_;
     stats_ = {};
+    ++frame_;
     Gpu& g = *gpu_;
     Camera* camera = Camera::main(world);
     Device::of(world).setScreenSize(width_, height_);
 
     setFrameView(world, camera);
     if (camera != nullptr) {
-        g.meshes.collect(world, g.view, g.textures, assets_);
+        g.meshes.collect(world, ViewVolume(g.view), g.textures, assets_);
         stats_.objects = g.meshes.objects();
         g.light = lightingOf(world);
         if (!shadows_ || !g.meshes.hasOpaque())
@@ -183,12 +248,12 @@ void Renderer::drawTrails(World& world) {
 void Renderer::drawParticles(World& world) {
     Gpu& g = *gpu_;
     std::vector<QuadBatch::Sprite>& sprites = g.sprites;
-    bool started = false;
+    sprites.clear();
+    // Every system in one draw, in hierarchy order: blended the same as one draw each.
     world.forEachObject(
         [&](SceneObject& object) {
             auto* system = object.getComponent<ParticleSystem>();
             if (system == nullptr || system->particles().empty()) return;
-            sprites.clear();
             const bool local = system->simulationSpace == SimulationSpace::Local;
             const Mat4 toWorld = object.transform().localToWorld();
             // Sizes follow the object's scale like positions do in local space.
@@ -198,17 +263,14 @@ void Renderer::drawParticles(World& world) {
                 const Vec3 w = local ? Vec3(toWorld * Vec4(p.position, 1.0f)) : p.position;
                 sprites.push_back({w, p.size * scale, p.color, 0.0f});
             }
-            if (sprites.empty()) return;
-            if (!started) {
-                started = true;
-                g.quads.beginSprites(g.view);
-            }
-            g.quads.drawSprites(sprites);
-            ++stats_.drawCalls;
-            stats_.particles += static_cast<int>(sprites.size());
         },
         Inactive::Skip);
+    if (sprites.empty()) return;
+    g.quads.beginSprites(g.view);
+    g.quads.drawSprites(sprites);
     g.quads.endSprites();
+    ++stats_.drawCalls;
+    stats_.particles += static_cast<int>(sprites.size());
 }
 
 void Renderer::drawUi(bool worldSpace, const Mat4& matrix) {
@@ -223,6 +285,7 @@ void Renderer::drawUi(bool worldSpace, const Mat4& matrix) {
                       {q.corners[3], uv[3], q.color}}},
                     q.texture);
     }
+    g.quads.regroup(matrix, worldSpace, g.view);
     stats_.uiQuads += static_cast<int>(g.quads.quads());
     stats_.drawCalls += g.quads.draw(matrix, worldSpace, worldSpace, g.view, g.textures, frame_);
 }

@@ -1,5 +1,7 @@
 #include "platform/render/ShaderProgram.h"
 
+#include <atomic>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
@@ -7,6 +9,8 @@
 namespace ys {
 
 namespace {
+
+std::atomic<int> programsBuilt{0};
 
 GlShader compile(GLenum stage, const char* source) {
     GlShader shader = GlShader::create(stage);
@@ -24,7 +28,12 @@ GlShader compile(GLenum stage, const char* source) {
 
 }  // namespace
 
+int ShaderProgram::built() {
+    return programsBuilt.load();
+}
+
 ShaderProgram::ShaderProgram(const char* vertexSource, const char* fragmentSource) {
+    ++programsBuilt;
     GlShader vs = compile(GL_VERTEX_SHADER, vertexSource);
     GlShader fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
     program_ = GlProgram::create();

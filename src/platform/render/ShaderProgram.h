@@ -15,6 +15,9 @@ class ShaderProgram {
   public:
     ShaderProgram(const char* vertexSource, const char* fragmentSource);
 
+    /// Programs built so far in this process: each costs the GL a compile.
+    [[nodiscard]] static int built();
+
     void use() const { glUseProgram(program_.id()); }
     [[nodiscard]] GLuint id() const { return program_.id(); }
 

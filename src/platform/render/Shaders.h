@@ -2,7 +2,23 @@
 
 // GLSL ES 3.00 sources of the renderer's programs: the same code runs on phones and desktops.
 
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
 namespace ys::shaders {
+
+/// A source with `names` defined right after its #version line: a variant of one program.
+inline std::string withDefines(std::string_view source, std::span<const std::string_view> names) {
+    const std::size_t line = source.find('\n') + 1;
+    std::string out(source.substr(0, line));
+    for (const std::string_view name : names) out += "#define " + std::string(name) + " 1\n";
+    return out + std::string(source.substr(line));
+}
+
+/// The mesh program of the low tier: light worked out per vertex, shadows from one tap.
+inline constexpr std::array<std::string_view, 2> kLowTierMesh{"YS_VERTEX_LIGHT", "YS_ONE_TAP"};
 
 /// Shared by every 3D program: the world bend moves a world point sideways along the camera's
 /// right by bend * depth^2, depth measured along the camera's forward.
@@ -29,6 +45,15 @@ inline constexpr const char* kMeshVertex =
     "uniform mat4 uViewProjection;\n"
     "uniform mat4 uLightViewProjection;\n"
     "uniform float uShadowNormalOffset;\n" YS_BEND_GLSL
+    "#ifdef YS_VERTEX_LIGHT\n"
+    "uniform vec3 uLightDirection;\n"
+    "uniform vec3 uLightColor;\n"
+    "uniform vec3 uAmbientSky;\n"
+    "uniform vec3 uAmbientGround;\n"
+    "out vec3 vAmbient;\n"
+    "out vec3 vDirect;\n"
+    "out float vRim;\n"
+    "#endif\n"
     "out vec3 vNormal;\n"
     "out vec3 vWorld;\n"
     "out vec4 vShadow;\n"
@@ -47,6 +72,15 @@ inline constexpr const char* kMeshVertex =
     "    vShadow = uLightViewProjection * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);\n"
     "    vUv = aUv;\n"
     "    vColor = iColor;\n"
+    // The same light as the pixels work out, once per corner: flat faces and small round
+    // shapes look the same, and each pixel costs a texture and a shadow tap.
+    "#ifdef YS_VERTEX_LIGHT\n"
+    "    vec3 n = normalize(vNormal);\n"
+    "    vAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);\n"
+    "    vDirect = uLightColor * max(dot(n, -uLightDirection) * 0.8 + 0.2, 0.0);\n"
+    "    float edge = 1.0 - max(dot(n, normalize(uCamPos - world.xyz)), 0.0);\n"
+    "    vRim = edge * edge * edge * 0.18;\n"
+    "#endif\n"
     "    gl_Position = uViewProjection * vec4(bendWorld(world.xyz), 1.0);\n"
     "}\n";
 
@@ -54,12 +88,19 @@ inline constexpr const char* kMeshFragment =
     "#version 300 es\n"
     "precision mediump float;\n"
     "uniform sampler2D uTexture;\n"
+    "#ifdef YS_VERTEX_LIGHT\n"
+    "in vec3 vAmbient;\n"
+    "in vec3 vDirect;\n"
+    "in float vRim;\n"
+    "#else\n"
     "uniform highp vec3 uCamPos;\n"
     "uniform vec3 uLightDirection;\n"
     "uniform vec3 uLightColor;\n"
     "uniform vec3 uAmbientSky;\n"
     "uniform vec3 uAmbientGround;\n"
+    "#endif\n"
     "uniform float uLit;\n"
+    "uniform float uTextured;\n"
     "uniform mediump sampler2DShadow uShadowMap;\n"
     "uniform float uShadowOn;\n"
     "uniform highp float uShadowTexel;\n"
@@ -74,25 +115,37 @@ inline constexpr const char* kMeshFragment =
     "    if (uShadowOn < 0.5) return 1.0;\n"
     "    highp vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;\n"
     "    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;\n"
-    "    highp float t = uShadowTexel * 1.2;\n"
     "    highp float z = p.z - 0.0012;\n"
+    "#ifdef YS_ONE_TAP\n"
+    "    return texture(uShadowMap, vec3(p.xy, z));\n"
+    "#else\n"
+    "    highp float t = uShadowTexel * 1.2;\n"
     "    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), z));\n"
     "    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), z));\n"
     "    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), z));\n"
     "    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), z));\n"
     "    return s * 0.25;\n"
+    "#endif\n"
     "}\n"
     "void main() {\n"
-    "    vec4 base = vColor * texture(uTexture, vUv);\n"
+    // Most materials have no picture: they skip the texture fetch, the dearest part of a pixel
+    // on a software rasteriser.
+    "    vec4 base = uTextured > 0.5 ? vColor * texture(uTexture, vUv) : vColor;\n"
+    "#ifdef YS_VERTEX_LIGHT\n"
+    "    float lit = uLit > 0.5 ? lightReaching() : 1.0;\n"
+    "    vec3 shaded = base.rgb * (vAmbient + vDirect * lit) + vec3(vRim);\n"
+    "#else\n"
     "    vec3 n = normalize(vNormal);\n"
     // Half-wrapped diffuse keeps the shadowed side soft instead of black: flat and friendly.
     "    float wrap = max(dot(n, -uLightDirection) * 0.8 + 0.2, 0.0);\n"
     "    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);\n"
     "    vec3 view = normalize(uCamPos - vWorld);\n"
     // A faint rim separates a shape from a background of similar colour.
-    "    float rim = pow(1.0 - max(dot(n, view), 0.0), 3.0) * 0.18;\n"
+    "    float edge = 1.0 - max(dot(n, view), 0.0);\n"
+    "    float rim = edge * edge * edge * 0.18;\n"
     "    float lit = uLit > 0.5 ? lightReaching() : 1.0;\n"
     "    vec3 shaded = base.rgb * (ambient + uLightColor * wrap * lit) + vec3(rim);\n"
+    "#endif\n"
     "    fragColor = vec4(mix(base.rgb, shaded, uLit), base.a);\n"
     "}\n";
 
@@ -168,6 +221,10 @@ inline constexpr const char* kQuadVertex =
     "    gl_Position = uMatrix * vec4(p, 1.0);\n"
     "}\n";
 
+/// The texture coordinate of plain-colour quads: they ignore the texture, so they share a draw
+/// with textured ones. Far outside 0..1, which no textured quad uses.
+inline constexpr float kPlainUv = -10.0f;
+
 inline constexpr const char* kQuadFragment =
     "#version 300 es\n"
     "precision mediump float;\n"
@@ -176,7 +233,8 @@ inline constexpr const char* kQuadFragment =
     "in vec4 vColor;\n"
     "out vec4 fragColor;\n"
     "void main() {\n"
-    "    fragColor = texture(uTexture, vUv) * vColor;\n"
+    "    vec4 t = texture(uTexture, vUv);\n"
+    "    fragColor = mix(t, vec4(1.0), step(vUv.x, -5.0)) * vColor;\n"
     "}\n";
 
 #undef YS_BEND_GLSL

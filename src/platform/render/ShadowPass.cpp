@@ -1,5 +1,6 @@
 #include "platform/render/ShadowPass.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -7,15 +8,21 @@
 #include "platform/core/Log.h"
 #include "platform/render/MeshPass.h"
 #include "platform/render/Shaders.h"
+#include "platform/render/WorldBend.h"
 
 namespace ys {
 
 ShadowPass::ShadowPass() : program_(shaders::kDepthVertex, shaders::kDepthFragment) {}
 
+void ShadowPass::setSize(int texels) {
+    size_ = std::clamp(texels, 64, 4096);
+}
+
 bool ShadowPass::make() {
+    madeSize_ = size_;
     depth_ = GlTexture::create();
     glBindTexture(GL_TEXTURE_2D, depth_.id());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kSize, kSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size_, size_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -32,28 +39,59 @@ bool ShadowPass::make() {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+void ShadowPass::fit(const FrameView& view, const Vec3& lightDirection, MeshPass& meshes) {
+    // The corners of the camera's frustum cut at kDistance, each moved back by the bend that
+    // draws it: where the unbent world the camera shows lies.
+    const Mat4 toWorld = glm::inverse(view.viewProjection);
+    const Vec3 up = std::abs(lightDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lightView = glm::lookAtLH(Vec3(0.0f), lightDirection, up);
+    Vec3 lo(INFINITY);
+    Vec3 hi(-INFINITY);
+    for (int corner = 0; corner < 4; ++corner) {
+        const float x = (corner & 1) != 0 ? 1.0f : -1.0f;
+        const float y = (corner & 2) != 0 ? 1.0f : -1.0f;
+        const Vec4 n = toWorld * Vec4(x, y, -1.0f, 1.0f);
+        const Vec4 f = toWorld * Vec4(x, y, 1.0f, 1.0f);
+        const Vec3 nearPoint = Vec3(n) / n.w;
+        const Vec3 farPoint = Vec3(f) / f.w;
+        const float nearDepth = glm::dot(nearPoint - view.camPos, view.camForward);
+        const float farDepth = glm::dot(farPoint - view.camPos, view.camForward);
+        const float endDepth = std::min(kDistance, farDepth);
+        for (const float depth : {nearDepth, endDepth}) {
+            const float t = farDepth > nearDepth ? (depth - nearDepth) / (farDepth - nearDepth) : 0.0f;
+            const Vec3 seen = nearPoint + (farPoint - nearPoint) * t -
+                              view.camRight * WorldBend::offsetAt(view.bend, depth);
+            const Vec3 p = Vec3(lightView * Vec4(seen, 1.0f));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    // A square in whole steps, its centre in whole texels: the map's texels stay put on the
+    // ground as the camera moves, so shadow edges do not crawl.
+    constexpr float kStep = 2.0f;
+    const float side = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) / kStep) * kStep;
+    worldTexel_ = side / static_cast<float>(size_);
+    const Vec2 centre = glm::round(Vec2(lo + hi) * 0.5f / worldTexel_) * worldTexel_;
+    const Vec3 boxMin(centre - Vec2(side * 0.5f), lo.z);
+    const Vec3 boxMax(centre + Vec2(side * 0.5f), hi.z);
+    const float nearest = meshes.chooseCasters(lightView, boxMin, boxMax);
+    lightViewProjection_ =
+        glm::orthoLH_NO(boxMin.x, boxMax.x, boxMin.y, boxMax.y, nearest - 1.0f, boxMax.z + 1.0f) * lightView;
+}
+
 bool ShadowPass::draw(const FrameView& view, const Vec3& lightDirection, MeshPass& meshes,
                       RenderStats& stats) {
     on_ = true;
-    if (!fbo_ && !make()) {
+    if ((!fbo_ || madeSize_ != size_) && !make()) {
         log::line("renderer: no depth target for shadows here; drawing without them");
         on_ = false;
         return false;
     }
-    // An orthographic view along the light over the stretch ahead of the camera, moved in whole
-    // texels so the shadow edges do not crawl as the camera moves.
-    const Vec3 centre = view.camPos + view.camForward * kAhead;
-    const Vec3 up = std::abs(lightDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    Mat4 lightView = glm::lookAtLH(centre - lightDirection * 80.0f, centre, up);
-    const float texel = 2.0f * kRadius / kSize;
-    const Vec4 origin = lightView * Vec4(0, 0, 0, 1);
-    lightView = glm::translate(Mat4(1.0f), Vec3(std::round(origin.x / texel) * texel - origin.x,
-                                                std::round(origin.y / texel) * texel - origin.y, 0.0f)) *
-                lightView;
-    lightViewProjection_ = glm::orthoLH_NO(-kRadius, kRadius, -kRadius, kRadius, 1.0f, 200.0f) * lightView;
+    fit(view, lightDirection, meshes);
+    stats.shadowCasters = meshes.casters();
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_.id());
-    glViewport(0, 0, kSize, kSize);
+    glViewport(0, 0, size_, size_);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -66,7 +104,7 @@ bool ShadowPass::draw(const FrameView& view, const Vec3& lightDirection, MeshPas
     glPolygonOffset(2.0f, 4.0f);
     program_.use();
     program_.set("uLightViewProjection", lightViewProjection_);
-    meshes.drawOpaqueDepth(stats);
+    meshes.drawCasterDepth(stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     return true;
 }

@@ -10,22 +10,25 @@ namespace ys {
 
 class MeshPass;
 
-/// The shadow map: the depth of the opaque shapes as the scene's light sees them, over the
-/// stretch of track in front of the camera. The mesh pass looks it up to darken what lies
+/// The shadow map: the depth of the opaque shapes as the scene's light sees them, over what the
+/// camera sees of the nearer stretch of track. The mesh pass looks it up to darken what lies
 /// behind them.
 class ShadowPass {
   public:
-    static constexpr int kSize = 2048;
-    /// Half the side of the square the map covers, and how far ahead of the camera its centre
-    /// lies: the stretch of track the player is looking at.
-    static constexpr float kRadius = 28.0f;
-    static constexpr float kAhead = 20.0f;
+    /// How far in front of the camera shadows fall; past it the track is small enough that
+    /// nobody misses them.
+    static constexpr float kDistance = 50.0f;
 
     ShadowPass();
 
-    /// Draws the map for this frame; leaves the framebuffer binding and viewport to the next
-    /// pass. Returns false when this GL has no depth target for shadows: the frame is then
-    /// drawn without them, and the caller should stop asking.
+    /// The side of the map in texels (2048 by default); it is remade on the next draw.
+    void setSize(int texels);
+    [[nodiscard]] int size() const { return size_; }
+
+    /// Draws the map for this frame from the casters the mesh pass has near the view; leaves
+    /// the framebuffer binding and viewport to the next pass. Returns false when this GL has no
+    /// depth target for shadows: the frame is then drawn without them, and the caller should
+    /// stop asking.
     bool draw(const FrameView& view, const Vec3& lightDirection, MeshPass& meshes, RenderStats& stats);
     /// No shadows this frame.
     void skip() { on_ = false; }
@@ -35,14 +38,21 @@ class ShadowPass {
     /// The depth texture, set to compare against a depth when sampled.
     [[nodiscard]] GLuint depthTexture() const { return depth_.id(); }
     [[nodiscard]] const Mat4& lightViewProjection() const { return lightViewProjection_; }
+    /// The side of one texel of this frame's map in world units.
+    [[nodiscard]] float worldTexel() const { return worldTexel_; }
 
   private:
     bool make();
+    /// Fits the light's view around what the camera sees within kDistance and picks the casters.
+    void fit(const FrameView& view, const Vec3& lightDirection, MeshPass& meshes);
 
     ShaderProgram program_;
     GlTexture depth_;
     GlFramebuffer fbo_;
     Mat4 lightViewProjection_{1.0f};
+    float worldTexel_ = 0.0f;
+    int size_ = 2048;
+    int madeSize_ = 0;
     bool on_ = false;
 };
 

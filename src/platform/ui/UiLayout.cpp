@@ -62,13 +62,12 @@ float groupAlpha(const SceneObject& object) {
     return group != nullptr && group->enabled() ? std::clamp(group->alpha, 0.0f, 1.0f) : 1.0f;
 }
 
-void gatherBelow(SceneObject& object, std::vector<Canvas*>& out) {
-    if (!object.activeSelf()) return;
-    if (auto* canvas = object.getComponent<Canvas>(); canvas != nullptr && canvas->enabled()) {
-        out.push_back(canvas);
-        return;
-    }
-    for (const auto& child : object.children()) gatherBelow(*child, out);
+/// Whether an enabled canvas above `object` draws it (so its own canvas is not drawn as a root).
+bool belowEnabledCanvas(const SceneObject& object) {
+    for (const SceneObject* p = object.parent(); p != nullptr; p = p->parent())
+        if (const auto* canvas = p->getComponent<Canvas>(); canvas != nullptr && canvas->enabled())
+            return true;
+    return false;
 }
 
 int drawRank(const Canvas& c) {
@@ -111,7 +110,13 @@ LandscapeRect* landscapeRectInEffect(const SceneObject& object, Vec2 screen) {
 
 void gatherCanvases(World& world, std::vector<Canvas*>& out) {
     out.clear();
-    for (const auto& root : world.roots()) gatherBelow(*root, out);
+    // The scene keeps its canvases listed, so a frame doesn't walk every object to find them.
+    for (Component* component : world.componentsOfType<Canvas>()) {
+        auto* canvas = static_cast<Canvas*>(component);
+        if (canvas->enabled() && canvas->object().activeInHierarchy() &&
+            !belowEnabledCanvas(canvas->object()))
+            out.push_back(canvas);
+    }
     // Insertion sort: stable, in place, and there are only a handful of canvases.
     for (std::size_t i = 1; i < out.size(); ++i)
         for (std::size_t j = i; j > 0 && drawsBefore(*out[j], *out[j - 1]); --j)

@@ -18,7 +18,9 @@ World::World(std::uint64_t seed)
       ownRegistry_(std::make_unique<ComponentRegistry>()),
       registry_(ownRegistry_.get()),
       scenes_(std::make_unique<SceneManager>(*this)) {
-    frameComponents_.reserve(256);
+    frameStart_.reserve(256);
+    frameEvery_.reserve(256);
+    frameAfter_.reserve(256);
 }
 
 World::~World() {
@@ -52,14 +54,12 @@ void World::objectFreed(SceneObject& object) {
 
 // ---- Frame loop --------------------------------------------------------------------------------
 
-void World::collectComponents() {
-    frameComponents_.clear();
-    forEachObject(
-        [this](SceneObject& o) {
-            if (o.destroyPending_ || !o.live_) return;
-            for (const auto& c : o.components_) frameComponents_.push_back(c.get());
-        },
-        Inactive::Skip);
+void World::takeFrameHooks() {
+    HookLists& lists = hookLists();
+    lists.refresh(roots());
+    frameStart_.assign(lists.list(HookLists::Start).begin(), lists.list(HookLists::Start).end());
+    frameEvery_.assign(lists.list(HookLists::EveryFrame).begin(), lists.list(HookLists::EveryFrame).end());
+    frameAfter_.assign(lists.list(HookLists::AfterFrame).begin(), lists.list(HookLists::AfterFrame).end());
 }
 
 void World::runFrame(Ticks dt) {
@@ -74,18 +74,24 @@ void World::runFrame(Ticks dt) {
     forEachSystem([this, dt](System& s) { s.step(*this, dt); });
 
     // 3. Before-first-frame, then every-frame hooks. The hooks run on this frame's components
-    // only; one added during the frame starts in the next. Each is re-checked before its call,
-    // since an earlier hook may have disabled, deactivated or destroyed it.
-    collectComponents();
-    for (std::size_t i = 0; i < frameComponents_.size(); ++i) {
-        Component& c = *frameComponents_[i];
+    // only, those on active objects when the step began; one added or activated during the frame
+    // starts in the next. Each is re-checked before its call, since an earlier hook may have
+    // disabled, deactivated or destroyed it.
+    takeFrameHooks();
+    dispatching_ = true;
+    bool lostEveryFrame = false;
+    bool lostAfterFrame = false;
+    for (const HookLists::Entry& e : frameStart_) {
+        Component& c = *e.component;
         if (c.startCalled_ || !c.isActiveAndEnabled()) continue;
         c.startCalled_ = true;
         c.beforeFirstFrame();
     }
-    for (std::size_t i = 0; i < frameComponents_.size(); ++i) {
-        Component& c = *frameComponents_[i];
-        if (c.startCalled_ && c.isActiveAndEnabled()) c.everyFrame();
+    for (const HookLists::Entry& e : frameEvery_) {
+        Component& c = *e.component;
+        if (!c.startCalled_ || !c.isActiveAndEnabled()) continue;
+        c.everyFrame();
+        lostEveryFrame = lostEveryFrame || !c.hasEveryFrame_;
     }
 
     // 4. Sequences whose wait is over, then tweens.
@@ -93,11 +99,17 @@ void World::runFrame(Ticks dt) {
     tweens_.advance();
 
     // 5. After-frame hooks.
-    for (std::size_t i = 0; i < frameComponents_.size(); ++i) {
-        Component& c = *frameComponents_[i];
-        if (c.startCalled_ && c.isActiveAndEnabled()) c.afterFrame();
+    for (const HookLists::Entry& e : frameAfter_) {
+        Component& c = *e.component;
+        if (!c.startCalled_ || !c.isActiveAndEnabled()) continue;
+        c.afterFrame();
+        lostAfterFrame = lostAfterFrame || !c.hasAfterFrame_;
     }
-    frameComponents_.clear();
+    dispatching_ = false;
+    frameStart_.clear();
+    frameEvery_.clear();
+    frameAfter_.clear();
+    hookLists().prune(lostEveryFrame, lostAfterFrame);
 
     // 6. Deferred destroys, scene loads, then the picture.
     runDestroys();

@@ -84,8 +84,17 @@ class World final : public SceneGraph, public SceneHost {
     }
     template <class T>
     [[nodiscard]] T* system() const {
-        for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        // Asked many times a frame (every label corner asks for the device). Systems are never
+        // removed, so one found stays found.
+        const std::type_index type(typeid(T));
+        for (const auto& [known, found] : systemsByType_)
+            if (known == type) return static_cast<T*>(found);
+        for (const auto& s : systems_) {
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                systemsByType_.emplace_back(type, t);
+                return t;
+            }
+        }
         return nullptr;
     }
 
@@ -105,7 +114,7 @@ class World final : public SceneGraph, public SceneHost {
     void objectDeactivated(SceneObject& object) override;
     void destroyRequested(SceneObject& object) override;
     void objectFreed(SceneObject& object) override;
-    [[nodiscard]] bool hooksPending() const override { return !frameComponents_.empty(); }
+    [[nodiscard]] bool hooksPending() const override { return dispatching_; }
     /// Ends the sequences owned by the components of an object and its descendants.
     void endSequencesBelow(SceneObject& object);
 
@@ -116,14 +125,20 @@ class World final : public SceneGraph, public SceneHost {
         const std::size_t count = systems_.size();
         for (std::size_t i = 0; i < count; ++i) visit(*systems_[i]);
     }
-    void collectComponents();
+    /// This frame's share of the hook lists, taken once before its first hook.
+    void takeFrameHooks();
     [[nodiscard]] std::vector<Component*> activeComponents() const;
 
     FrameClock clock_;
     int targetFrameRate_ = 60;
     bool inFrame_ = false;
-    /// This frame's components, gathered once; destruction is deferred, so the pointers hold.
-    std::vector<Component*> frameComponents_;
+    /// From before the first hook of a frame to after its last.
+    bool dispatching_ = false;
+    /// The hook lists as the frame found them: hooks may change the lists, never whom this
+    /// frame calls. Destruction is deferred, so the pointers hold.
+    std::vector<HookLists::Entry> frameStart_;
+    std::vector<HookLists::Entry> frameEvery_;
+    std::vector<HookLists::Entry> frameAfter_;
 
     Sequencer sequences_{clock_};
     TweenEngine tweens_{clock_};
@@ -136,6 +151,8 @@ class World final : public SceneGraph, public SceneHost {
     Assets assets_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<System>> systems_;
+    /// The systems asked for by type so far; only ever added to, on the main thread.
+    mutable std::vector<std::pair<std::type_index, void*>> systemsByType_;
     std::unordered_map<std::type_index, void*> services_;
 };
 

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/SceneGraph.h"
 #include "platform/core/TestComponents.h"
 
@@ -91,6 +93,108 @@ TEST(SceneGraph, ActiveInHierarchyAndChildOrder) {
     root.setActive(false);
     EXPECT_TRUE(first.activeSelf());
     EXPECT_FALSE(first.activeInHierarchy());
+}
+
+// The flag is kept rather than worked out on each question, so every way a parent or an own
+// flag changes must reach the whole subtree.
+struct ActiveCase {
+    const char* name;
+    std::function<void(SceneGraph&, SceneObject& mid)> change;
+    bool midActive;
+    bool leafActive;
+};
+
+class ActiveInHierarchy : public ::testing::TestWithParam<ActiveCase> {};
+
+TEST_P(ActiveInHierarchy, FollowsEveryChangeDownTheSubtree) {
+    SceneGraph world;
+    SceneObject& top = world.createObject("top");
+    SceneObject& mid = world.createObject("mid", &top);
+    SceneObject& leaf = world.createObject("leaf", &mid);
+    world.createObject("off").setActive(false);
+    GetParam().change(world, mid);
+    EXPECT_EQ(mid.activeInHierarchy(), GetParam().midActive);
+    EXPECT_EQ(leaf.activeInHierarchy(), GetParam().leafActive);
+}
+
+SceneObject& offRoot(SceneGraph& world) {
+    return *world.roots().back();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SceneGraph, ActiveInHierarchy,
+    ::testing::Values(ActiveCase{"Untouched", [](SceneGraph&, SceneObject&) {}, true, true},
+                      ActiveCase{"TopDeactivated",
+                                 [](SceneGraph&, SceneObject& mid) { mid.parent()->setActive(false); }, false,
+                                 false},
+                      ActiveCase{"TopActivatedAgain",
+                                 [](SceneGraph&, SceneObject& mid) {
+                                     mid.parent()->setActive(false);
+                                     mid.parent()->setActive(true);
+                                 },
+                                 true, true},
+                      ActiveCase{"LeafOffStaysOffWhenTopComesBack",
+                                 [](SceneGraph&, SceneObject& mid) {
+                                     mid.child(0).setActive(false);
+                                     mid.parent()->setActive(false);
+                                     mid.parent()->setActive(true);
+                                 },
+                                 true, false},
+                      ActiveCase{"MovedUnderAnInactiveRoot",
+                                 [](SceneGraph& w, SceneObject& mid) { mid.setParent(&offRoot(w)); }, false,
+                                 false},
+                      ActiveCase{"MovedBackToTheRoot",
+                                 [](SceneGraph& w, SceneObject& mid) {
+                                     mid.setParent(&offRoot(w));
+                                     mid.setParent(nullptr);
+                                 },
+                                 true, true}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(SceneGraph, AdoptedAndAddedHierarchiesTakeTheirNewParentsState) {
+    SceneGraph world;
+    SceneObject& off = world.createObject("off");
+    off.setActive(false);
+    SceneObject& born = world.createObject("born", &off);
+    EXPECT_FALSE(born.activeInHierarchy()) << "created under an inactive parent";
+
+    auto built = world.newDetachedObject("built");
+    SceneObject& inner = built->adoptChild(world.newDetachedObject("inner"));
+    EXPECT_TRUE(inner.activeInHierarchy());
+    SceneObject& adopted = off.adoptChild(std::move(built));
+    EXPECT_FALSE(adopted.activeInHierarchy());
+    EXPECT_FALSE(inner.activeInHierarchy());
+
+    auto hidden = world.newDetachedObject("hidden");
+    SceneObject& under = hidden->adoptChild(world.newDetachedObject("under"));
+    hidden->setActive(false);
+    EXPECT_FALSE(under.activeInHierarchy());
+    SceneObject& added = world.addRoot(std::move(hidden));
+    added.setActive(true);
+    EXPECT_TRUE(under.activeInHierarchy());
+}
+
+TEST(SceneGraph, ComponentsOfATypeFollowTheHierarchy) {
+    SceneGraph world;
+    SceneObject& a = world.createObject("a");
+    SceneObject& b = world.createObject("b");
+    Marker& ma = a.addComponent<Marker>();
+    Marker& mb = b.addComponent<Marker>();
+    b.addComponent<OtherMarker>();
+    b.setActive(false);
+    EXPECT_THAT(world.componentsOfType<Marker>(), ::testing::ElementsAre(&ma, &mb)) << "inactive ones too";
+    EXPECT_EQ(world.componentsOfType<OtherMarker>().size(), 1u);
+
+    b.setSiblingIndex(0);
+    EXPECT_THAT(world.componentsOfType<Marker>(), ::testing::ElementsAre(&mb, &ma));
+    Marker& mc = world.createObject("c", &a).addComponent<Marker>();
+    EXPECT_THAT(world.componentsOfType<Marker>(), ::testing::ElementsAre(&mb, &ma, &mc));
+    b.setParent(&a.child(0));
+    EXPECT_THAT(world.componentsOfType<Marker>(), ::testing::ElementsAre(&ma, &mc, &mb));
+    world.destroy(a.child(0));
+    world.runDestroys();
+    EXPECT_THAT(world.componentsOfType<Marker>(), ::testing::ElementsAre(&ma));
+    EXPECT_TRUE(world.componentsOfType<OtherMarker>().empty());
 }
 
 TEST(SceneGraph, FindByNameTagAndPathSeesActiveObjectsOnly) {

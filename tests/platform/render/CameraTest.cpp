@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+
 #include "platform/render/Camera.h"
 #include "platform/services/Device.h"
 #include "platform/world/World.h"
@@ -81,6 +85,78 @@ TEST(CameraMain, IsTheFirstEnabledCameraOnAnActiveObject) {
     world.createObject("Later").addComponent<Camera>();
     EXPECT_EQ(Camera::main(world), &main);
 }
+
+// The main camera is remembered between look-ups; each change that can make another camera the
+// first enabled one on an active object must show in the next look-up.
+struct MainCameraCase {
+    const char* name;
+    std::function<void(World&, Camera& first, Camera& second)> change;
+    const char* expected;  // the main camera's object, or "" for none
+};
+
+class MainCamera : public ::testing::TestWithParam<MainCameraCase> {};
+
+TEST_P(MainCamera, FollowsTheChange) {
+    World world;
+    world.createObject("Ground");
+    auto& first = world.createObject("First").addComponent<Camera>();
+    auto& second = world.createObject("Second").addComponent<Camera>();
+    world.createObject("Off").setActive(false);
+    ASSERT_EQ(Camera::main(world), &first);
+    GetParam().change(world, first, second);
+    const Camera* main = Camera::main(world);
+    EXPECT_EQ(main != nullptr ? main->object().name() : "", GetParam().expected);
+}
+
+SceneObject& root(World& world, std::string_view name) {
+    for (const auto& r : world.roots())
+        if (r->name() == name) return *r;
+    throw std::logic_error("no root " + std::string(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CameraMain, MainCamera,
+    ::testing::Values(
+        MainCameraCase{"Unchanged", [](World&, Camera&, Camera&) {}, "First"},
+        MainCameraCase{"FirstDisabled", [](World&, Camera& first, Camera&) { first.setEnabled(false); },
+                       "Second"},
+        MainCameraCase{"FirstEnabledAgain",
+                       [](World& w, Camera& first, Camera&) {
+                           first.setEnabled(false);
+                           (void)Camera::main(w);
+                           first.setEnabled(true);
+                       },
+                       "First"},
+        MainCameraCase{"FirstDeactivated",
+                       [](World&, Camera& first, Camera&) { first.object().setActive(false); }, "Second"},
+        MainCameraCase{"FirstActivatedAgain",
+                       [](World& w, Camera& first, Camera&) {
+                           first.object().setActive(false);
+                           (void)Camera::main(w);
+                           first.object().setActive(true);
+                       },
+                       "First"},
+        MainCameraCase{"FirstMovedUnderAnInactiveObject",
+                       [](World& w, Camera& first, Camera&) { first.object().setParent(&root(w, "Off")); },
+                       "Second"},
+        MainCameraCase{"SecondMovedToTheFront",
+                       [](World&, Camera&, Camera& second) { second.object().setSiblingIndex(0); }, "Second"},
+        MainCameraCase{"CameraAddedBeforeThem",
+                       [](World& w, Camera&, Camera&) { root(w, "Ground").addComponent<Camera>(); },
+                       "Ground"},
+        MainCameraCase{"FirstDestroyedAtTheEndOfTheFrame",
+                       [](World& w, Camera& first, Camera&) {
+                           w.destroy(first.object());
+                           w.runFrame();
+                       },
+                       "Second"},
+        MainCameraCase{"BothDisabled",
+                       [](World&, Camera& first, Camera& second) {
+                           first.setEnabled(false);
+                           second.setEnabled(false);
+                       },
+                       ""}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace ys

@@ -63,3 +63,67 @@ TEST(Mesh, TransformedBoundsHoldEveryMovedCorner) {
 
 }  // namespace
 }  // namespace ys
+
+namespace ys {
+namespace {
+
+TEST(ScaledShape, TheScaledBaseIsTheShapeVertexForVertex) {
+    const MeshShape shapes[] = {
+        {MeshKind::Box, {1, 1, 1}},
+        {MeshKind::Box, {0.4f, 3.0f, 12.0f}},
+        {MeshKind::Sphere, {0.7f, 0.7f, 0.7f}},
+        {MeshKind::Cylinder, {0.3f, 6.0f, 0.3f}},
+        {MeshKind::Cone, {2.0f, 1.5f, 2.0f}},
+        {MeshKind::Capsule, {0.22f, 0.75f, 0.22f}},
+        {MeshKind::Plane, {9.0f, 0.0f, 300.0f}},
+    };
+    for (const MeshShape& shape : shapes) {
+        const ScaledShape scaled = scaledShapeOf(shape);
+        const Mesh mesh = Mesh::build(shape);
+        const Mesh base = Mesh::build(scaled.base);
+        ASSERT_EQ(base.positions().size(), mesh.positions().size())
+            << "the same cells, kind " << int(shape.kind);
+        ASSERT_EQ(base.indices(), mesh.indices());
+        for (std::size_t i = 0; i < mesh.positions().size(); ++i) {
+            EXPECT_LT(glm::length(base.positions()[i] * scaled.scale - mesh.positions()[i]), 1e-4f)
+                << "kind " << int(shape.kind) << ", vertex " << i;
+            // Normals scale inversely, as the mesh shader takes them.
+            const Vec3 n = glm::normalize(base.normals()[i] / scaled.scale);
+            EXPECT_LT(glm::length(n - mesh.normals()[i]), 1e-3f)
+                << "kind " << int(shape.kind) << ", normal " << i;
+            EXPECT_EQ(base.uvs()[i], mesh.uvs()[i]);
+        }
+    }
+}
+
+TEST(ScaledShape, ShapesOfOneKindAndCutShareTheirBase) {
+    struct Case {
+        MeshShape a;
+        MeshShape b;
+        bool shared;
+    };
+    const Case cases[] = {
+        {{MeshKind::Box, {1, 1, 1}}, {MeshKind::Box, {0.2f, 2.0f, 0.5f}}, true},
+        {{MeshKind::Box, {1, 1, 1}}, {MeshKind::Box, {1, 1, 7}}, false},  // cut in three along z
+        {{MeshKind::Sphere, Vec3(0.3f)}, {MeshKind::Sphere, Vec3(4.0f)}, true},
+        {{MeshKind::Capsule, {1, 2, 1}}, {MeshKind::Capsule, {0.5f, 1, 0.5f}}, true},
+        {{MeshKind::Capsule, {1, 2, 1}}, {MeshKind::Capsule, {1, 3, 1}}, false},
+        {{MeshKind::Cylinder, {1, 2, 1}}, {MeshKind::Cone, {1, 2, 1}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scaledShapeOf(c.a).base == scaledShapeOf(c.b).base, c.shared)
+            << int(c.a.kind) << " " << c.a.size.x << "," << c.a.size.y << "," << c.a.size.z << " and "
+            << c.b.size.x << "," << c.b.size.y << "," << c.b.size.z;
+}
+
+TEST(ScaledShape, AFlatOrEmptyShapeIsDrawnAsItIs) {
+    for (const MeshShape& shape :
+         {MeshShape{MeshKind::Box, {1, 0, 1}}, MeshShape{MeshKind::Sphere, Vec3(0.0f)}}) {
+        const ScaledShape scaled = scaledShapeOf(shape);
+        EXPECT_EQ(scaled.base, shape);
+        EXPECT_EQ(scaled.scale, Vec3(1.0f));
+    }
+}
+
+}  // namespace
+}  // namespace ys

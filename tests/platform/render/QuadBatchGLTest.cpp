@@ -68,7 +68,10 @@ TEST_F(QuadBatchGL, ANewRunStartsWheneverTheTextureChanges) {
         {{&a, &a, &a}, {{&a, 0, 3}}},
         // A texture that comes back later gets a run of its own, so list order is kept.
         {{&a, &a, &b, &a}, {{&a, 0, 2}, {&b, 2, 1}, {&a, 3, 1}}},
-        {{nullptr, &a, nullptr, nullptr}, {{nullptr, 0, 1}, {&a, 1, 1}, {nullptr, 2, 2}}},
+        // Plain quads ignore the texture: they join the run they follow, or the one after them.
+        {{nullptr, &a, nullptr, nullptr}, {{&a, 0, 4}}},
+        {{&a, nullptr, &b, nullptr}, {{&a, 0, 2}, {&b, 2, 2}}},
+        {{nullptr, nullptr}, {{nullptr, 0, 2}}},
     };
     for (const Case& c : cases) {
         batch_->clear();
@@ -103,6 +106,64 @@ TEST_F(QuadBatchGL, LaterQuadsLandOnTopAcrossRuns) {
     EXPECT_TRUE(isRed(image.pixel(4, 4))) << "the first quad";
     EXPECT_TRUE(isGreen(image.pixel(18, 18))) << "the second, over the first";
     EXPECT_TRUE(isRed(image.pixel(32, 32))) << "the third, over the second";
+}
+
+TEST_F(QuadBatchGL, RegroupingMergesRunsOnlyAcrossQuadsThatDoNotOverlapThem) {
+    const UiTexture a = solid(255, 0, 0);
+    const UiTexture b = solid(0, 255, 0);
+    const Mat4 pixels = glm::ortho(0.0f, float(kSize), float(kSize), 0.0f, -1.0f, 1.0f);
+    struct Square {
+        float left;
+        float top;
+        const UiTexture* texture;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Square> added;
+        std::vector<QuadBatch::Run> runs;
+    };
+    const Case cases[] = {
+        {"two labels side by side, each an a then a b",
+         {{0, 0, &a}, {0, 0, &b}, {40, 40, &a}, {40, 40, &b}},
+         {{&a, 0, 2}, {&b, 2, 2}}},
+        {"the second a lies on the b before it",
+         {{0, 0, &a}, {0, 0, &b}, {4, 4, &a}},
+         {{&a, 0, 1}, {&b, 1, 1}, {&a, 2, 1}}},
+        {"only the overlapped one stays behind",
+         {{0, 0, &a}, {40, 0, &b}, {44, 4, &a}, {0, 40, &b}},
+         {{&a, 0, 1}, {&b, 1, 2}, {&a, 3, 1}}},
+    };
+    for (const Case& c : cases) {
+        batch_->clear();
+        for (const Square& q : c.added) batch_->add(square(q.left, q.top, 16), q.texture);
+        batch_->regroup(pixels, false, FrameView{});
+        ASSERT_EQ(batch_->runs().size(), c.runs.size()) << c.what;
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            EXPECT_EQ(batch_->runs()[i].texture, c.runs[i].texture) << c.what << ", run " << i;
+            EXPECT_EQ(batch_->runs()[i].first, c.runs[i].first) << c.what << ", run " << i;
+            EXPECT_EQ(batch_->runs()[i].count, c.runs[i].count) << c.what << ", run " << i;
+        }
+    }
+}
+
+TEST_F(QuadBatchGL, APlainQuadInATexturedRunKeepsItsOwnColour) {
+    const UiTexture red = solid(255, 0, 0);
+    batch_->add(square(0, 0, 32), &red);
+    std::array<QuadBatch::Vertex, 4> blue = square(32, 32, 32);
+    for (QuadBatch::Vertex& v : blue) v.color = Color(0.0f, 0.0f, 1.0f, 1.0f);
+    batch_->add(blue, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kSize, kSize);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const Mat4 pixels = glm::ortho(0.0f, float(kSize), float(kSize), 0.0f, -1.0f, 1.0f);
+    EXPECT_EQ(batch_->draw(pixels, false, false, FrameView{}, *textures_, 1), 1);
+    const Image image = RenderTarget::readWindow(kSize, kSize);
+    EXPECT_GT(image.pixel(8, 8).r, 0.9f) << "the textured quad";
+    const Color plain = image.pixel(48, 48);
+    EXPECT_GT(plain.b, 0.9f) << "the plain quad, untouched by the run's texture";
+    EXPECT_LT(plain.r, 0.1f);
 }
 
 }  // namespace

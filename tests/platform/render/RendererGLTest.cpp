@@ -106,13 +106,15 @@ TEST_F(RendererGL, SettingASharedMaterialEndsTheTweenOnTheRenderersOwnCopy) {
     EXPECT_FALSE(cube.hasOwnMaterial());
 }
 
-TEST_F(RendererGL, ManyIdenticalShapesTakeOneDrawCallPerShapeKind) {
+TEST_F(RendererGL, ManyShapesOfAKindTakeOneDrawCallPerShapeKind) {
     for (int i = 0; i < 300; ++i) {
-        // Each has its own colour (its own material copy), which must not split the batch.
+        // Each has its own colour (its own material copy) and size, which must not split the
+        // batch; all are as far away, so the spheres are drawn at one detail.
+        const float size = 0.4f + 0.0005f * static_cast<float>(i);
         shape(i % 2 == 0 ? MeshKind::Box : MeshKind::Sphere,
-              {static_cast<float>(i % 10) - 5.0f, static_cast<float>(i / 10 % 10) - 5.0f,
-               static_cast<float>(20 + i / 100)},
-              Color(static_cast<float>(i) / 300.0f, 0.5f, 0.5f, 1.0f), Vec3(0.5f));
+              {static_cast<float>(i % 10) - 5.0f, static_cast<float>(i / 10 % 10) - 5.0f, 20.0f},
+              Color(static_cast<float>(i) / 300.0f, 0.5f, 0.5f, 1.0f),
+              i % 2 == 0 ? Vec3(size, 0.5f, size) : Vec3(0.5f));
     }
     frame();
     EXPECT_EQ(renderer->stats().objects, 300);

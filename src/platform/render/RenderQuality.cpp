@@ -1,0 +1,55 @@
+#include "platform/render/RenderQuality.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace ys {
+
+QualitySettings settingsOf(RenderQuality tier) {
+    if (tier == RenderQuality::Low) return {0, 1024, true};
+    return {4, 2048, false};
+}
+
+RenderQuality tierForGlRenderer(std::string_view glRenderer) {
+    std::string lower(glRenderer);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // Rasterisers on the CPU: Mesa's llvmpipe and softpipe, Google's SwiftShader (also behind
+    // ANGLE), Microsoft's WARP ("Basic Render Driver") and the GDI fallback.
+    for (const char* software : {"llvmpipe", "softpipe", "swiftshader", "swrast", "software", "basic render",
+                                 "gdi generic", "lavapipe"})
+        if (lower.find(software) != std::string::npos) return RenderQuality::Low;
+    return RenderQuality::High;
+}
+
+std::optional<RenderQuality> parseQuality(std::string_view text) {
+    if (text == "low") return RenderQuality::Low;
+    if (text == "high") return RenderQuality::High;
+    if (text == "auto") return RenderQuality::Auto;
+    return std::nullopt;
+}
+
+bool FrameTimeWatch::add(double seconds) {
+    times_[static_cast<std::size_t>(count_)] = seconds;
+    if (++count_ < kWindow) return false;
+    count_ = 0;
+    auto middle = times_.begin() + kWindow / 2;
+    std::nth_element(times_.begin(), middle, times_.end());
+    return *middle > kBudgetSeconds;
+}
+
+void QualityChoice::choose(RenderQuality quality, std::string_view glRenderer) {
+    quality_ = quality;
+    tier_ = quality == RenderQuality::Auto ? tierForGlRenderer(glRenderer) : quality;
+    watch_.reset();
+}
+
+bool QualityChoice::noteFrameTime(double seconds) {
+    if (quality_ != RenderQuality::Auto || tier_ == RenderQuality::Low) return false;
+    if (!watch_.add(seconds)) return false;
+    tier_ = RenderQuality::Low;
+    return true;
+}
+
+}  // namespace ys

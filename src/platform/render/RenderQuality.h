@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace ys {
+
+/// How much the renderer spends on a frame. Low leaves out multisampling and draws shadows from
+/// a small map: software GL and weak phones keep their frame rate. Auto starts from what the GL
+/// renderer is and drops to Low when frames stay slow.
+enum class RenderQuality : std::uint8_t { Auto, Low, High };
+
+/// What a tier draws with.
+struct QualitySettings {
+    int samples = 4;
+    /// Side of the shadow map in texels.
+    int shadowSize = 2048;
+    /// Light worked out per vertex and shadows looked up in one filtered tap instead of four.
+    bool cheapPixels = false;
+};
+
+[[nodiscard]] QualitySettings settingsOf(RenderQuality tier);
+
+/// The tier to start at on a GL whose renderer string (GL_RENDERER) is `glRenderer`: Low for
+/// software rasterisers (llvmpipe, softpipe, SwiftShader and the like), High otherwise.
+[[nodiscard]] RenderQuality tierForGlRenderer(std::string_view glRenderer);
+
+/// "low", "high" or "auto"; nullopt for anything else.
+[[nodiscard]] std::optional<RenderQuality> parseQuality(std::string_view text);
+
+/// Decides from frame times whether the picture costs more than the device can give: slow
+/// when the median of a whole window of frames is over the budget, so a few hitches (a scene
+/// load, a stall in a driver) never lower the tier.
+class FrameTimeWatch {
+  public:
+    /// Frames a median is taken over: a second at 60 fps.
+    static constexpr int kWindow = 60;
+    /// A median frame time over this is slow: under 30 frames a second.
+    static constexpr double kBudgetSeconds = 1.0 / 30.0;
+
+    /// Adds one frame's time; true when it completes a window whose median frame was slow.
+    bool add(double seconds);
+    void reset() { count_ = 0; }
+
+  private:
+    std::array<double, kWindow> times_{};
+    int count_ = 0;
+};
+
+/// The tier frames are drawn at, from the quality asked for, the GL and the frame times.
+class QualityChoice {
+  public:
+    /// Low or High is that tier; Auto starts from `glRenderer` (tierForGlRenderer).
+    void choose(RenderQuality quality, std::string_view glRenderer);
+    /// One frame's time in seconds. True when it lowered the tier: under Auto, after a
+    /// window of slow frames (FrameTimeWatch).
+    bool noteFrameTime(double seconds);
+
+    [[nodiscard]] RenderQuality quality() const { return quality_; }
+    /// Low or High.
+    [[nodiscard]] RenderQuality tier() const { return tier_; }
+
+  private:
+    RenderQuality quality_ = RenderQuality::Auto;
+    RenderQuality tier_ = RenderQuality::High;
+    FrameTimeWatch watch_;
+};
+
+}  // namespace ys
