@@ -4,7 +4,7 @@
 
 YEARSHOT_PACKAGES=(cmake g++ pkg-config libsdl2-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev
   libstb-dev libglm-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-  libgl1-mesa-dri libegl-dev libgles-dev)
+  libgl1-mesa-dri libegl-dev libgles-dev python3-jsonschema)
 
 # Installs the given packages (the build's when none are given) that are missing.
 yearshot_install_packages() {

@@ -7,6 +7,7 @@
 #include "app/BotCommands.h"
 #include "app/Commands.h"
 #include "app/FunnelReport.h"
+#include "app/SchemaCommand.h"
 #include "app/ScriptedRun.h"
 #include "app/WindowRunner.h"
 #include "platform/data/RemoteSettings.h"
@@ -45,6 +46,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     playCmd->add_flag("--fullscreen", play.window.fullscreen, "Fill the screen");
     playCmd->add_flag("--ad-cards", play.window.adCards,
                       "With --headless, show adverts and the banner as placeholder cards, as a window does");
+    playCmd->add_flag("--watch-assets", play.window.watchAssets,
+                      "Reload the scene when its files change on disk; errors show on screen");
     CLI::Option* shotOpt =
         playCmd->add_option("--screenshot", play.window.screenshot, "Write a PNG of one frame")
             ->type_name("FILE");
@@ -103,6 +106,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
     std::function<int()> runAction;
     addRunCommand(cli, common, out, err, runAction);
+    addSchemaCommand(cli, out, err, runAction);
     addBalanceCommand(cli, common, out, err, runAction);
 
     try {

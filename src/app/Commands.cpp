@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <optional>
 
+#include "app/AssetWatch.h"
 #include "app/RemoteSettingKeys.h"
 #include "app/StoreValueText.h"
 #include "platform/assets/Assets.h"
@@ -117,7 +118,17 @@ int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& 
     } else {
         std::optional<AdCards> adCards;
         if (play.window.adCards) adCards.emplace(world);
-        world.runFor(play.seconds > 0.0 ? play.seconds : 10.0);
+        const double seconds = play.seconds > 0.0 ? play.seconds : 10.0;
+        if (play.window.watchAssets) {
+            AssetWatch watch(world);
+            const Ticks end = world.now() + ticksFromSeconds(seconds);
+            while (world.now() < end) {
+                world.runFrame();
+                watch.afterFrame();
+            }
+        } else {
+            world.runFor(seconds);
+        }
         world.appQuit();
     }
     char summary[160];

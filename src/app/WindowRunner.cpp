@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/AssetWatch.h"
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlInput.h"
@@ -195,6 +196,8 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
     PictureWriter pictures(options);
     world.provide<Screenshots>(&pictures.shots());
     bool written = true;
+    std::optional<AssetWatch> watch;
+    if (options.watchAssets) watch.emplace(world);
 
     {
         Renderer& renderer = world.system<Renderer>() != nullptr ? *world.system<Renderer>()
@@ -220,6 +223,7 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
             while (written && world.now() < end) {
                 world.runFrame();
                 written = pictures.writeDue(world, renderer, true, err);
+                if (watch) watch->afterFrame();
             }
             world.appQuit();
         } else {
@@ -233,6 +237,7 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
             FramePacer pacer(world.fixedFrameTicks());
             loop.afterDraw = [&] {
                 if (written) written = pictures.writeDue(world, renderer, false, err);
+                if (watch) watch->afterFrame();
                 if (options.record != nullptr) pacer.wait();
             };
             const std::optional<double> seconds = runSeconds(options);

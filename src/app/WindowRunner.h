@@ -42,6 +42,8 @@ struct WindowRunOptions {
     /// Headless too, the local network's adverts and banner appear as placeholder cards (a
     /// window always shows them), so pictures show what a player would see.
     bool adCards = false;
+    /// Reloads the scene when its files change on disk (AssetWatch).
+    bool watchAssets = false;
     /// --quality: what the renderer spends on a frame (auto: by the GPU and the frame rate).
     RenderQuality quality = RenderQuality::Auto;
     /// The player's input goes here as the session runs (a window only). The frames then run

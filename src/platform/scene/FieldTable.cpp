@@ -88,4 +88,16 @@ nlohmann::json writeRecord(const void* record, const FieldTable& table) {
     return j;
 }
 
+nlohmann::json fieldSchema(const FieldEntry& field) {
+    nlohmann::json schema = field.schema != nullptr ? field.schema() : nlohmann::json::object();
+    schema["description"] = field.doc.empty() ? field.type : field.doc + " (" + field.type + ")";
+    return schema;
+}
+
+nlohmann::json recordSchema(const FieldTable& table) {
+    nlohmann::json properties = nlohmann::json::object();
+    for (const FieldEntry& f : table.fields()) properties[f.name] = fieldSchema(f);
+    return {{"type", "object"}, {"properties", std::move(properties)}, {"additionalProperties", false}};
+}
+
 }  // namespace ys

@@ -19,6 +19,10 @@ struct FieldEntry {
     std::string name;
     /// What a value must look like, for messages ("an integer", "[x, y, z]", "an object path").
     std::string type;
+    /// What the field is for, shown to people writing scene files; empty when undeclared.
+    std::string doc;
+    /// The JSON Schema its values must satisfy.
+    nlohmann::json (*schema)() = nullptr;
     /// Names objects (directly or inside a list or record): read again once the tree exists.
     bool refersToObjects = false;
     /// Sets the field of `object` (a pointer to the declaring type) from `value`.
@@ -47,9 +51,11 @@ class Fields {
   public:
     explicit Fields(FieldTable& table) : table_(&table) {}
 
-    /// `member` may belong to a base class of T.
+    /// `member` may belong to a base class of T. `doc` says what the field is for (the scene
+    /// schema shows it to people editing scene files).
     template <class C, class M>
-    requires std::is_base_of_v<C, T> Fields& field(std::string_view name, M C::*member);
+    requires std::is_base_of_v<C, T> Fields& field(std::string_view name, M C::*member,
+                                                   std::string_view doc = {});
 
     /// A no-argument member function (or any callable taking T&) that scenes may name.
     template <class F>
@@ -105,12 +111,14 @@ class FieldTable {
 template <class T>
 template <class C, class M>
 requires std::is_base_of_v<C, T> Fields<T>
-&Fields<T>::field(std::string_view name, M C::*member) {
+&Fields<T>::field(std::string_view name, M C::*member, std::string_view doc) {
     static_assert(HasValueCodec<M>,
                   "no ys::ValueCodec for this field's type: use a supported type or specialise ValueCodec");
     FieldEntry entry;
     entry.name = std::string(name);
     entry.type = ValueCodec<M>::describe();
+    entry.doc = std::string(doc);
+    entry.schema = &valueSchema<M>;
     entry.refersToObjects = ValueCodec<M>::refersToObjects();
     entry.read = [member](void* object, const nlohmann::json& value, ReadContext& ctx) {
         ValueCodec<M>::read(value, static_cast<T*>(object)->*member, ctx);
@@ -138,12 +146,17 @@ requires std::derived_from<T, Component> && std::invocable<F, T&> Fields<T>
 /// their value.
 void readRecord(const nlohmann::json& j, void* record, const FieldTable& table, ReadContext& ctx);
 nlohmann::json writeRecord(const void* record, const FieldTable& table);
+/// The schema of one field: its value's form, with its doc text (or else its kind) as description.
+nlohmann::json fieldSchema(const FieldEntry& field);
+/// A JSON object of the table's fields, no others.
+nlohmann::json recordSchema(const FieldTable& table);
 
 /// Plain data records (a struct with `describe`, not a component) nest as JSON objects.
 template <Described T>
 requires(!std::derived_from<T, Component>) struct ValueCodec<T> {
     static std::string describe() { return "an object"; }
     static bool refersToObjects() { return FieldTable::of<T>().refersToObjects(); }
+    static nlohmann::json schema() { return recordSchema(FieldTable::of<T>()); }
     static void read(const nlohmann::json& j, T& out, ReadContext& ctx) {
         readRecord(j, &out, FieldTable::of<T>(), ctx);
     }

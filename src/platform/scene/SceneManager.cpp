@@ -196,15 +196,36 @@ const Template* SceneManager::findTemplate(std::string_view name) {
     if (!fs::is_regular_file(file, ec)) return nullptr;
 
     auto t = std::make_unique<Template>(std::string(name), file, world_->assets().displayName(file));
-    std::vector<std::string> errors;
-    Json declaration = Assets::readJsonFile(file, t->displayFile_, errors);
-    if (declaration.is_discarded()) {
-        t->state_ = Template::State::Broken;
-        t->errors_ = std::move(errors);
-    } else {
-        t->declaration_ = std::move(declaration);
-    }
+    readDeclaration(*t);
     return templates_.emplace(key, std::move(t)).first->second.get();
+}
+
+void SceneManager::readDeclaration(Template& t) {
+    std::vector<std::string> errors;
+    Json declaration = Assets::readJsonFile(t.file_, t.displayFile_, errors);
+    t.errorsLogged_ = false;
+    if (declaration.is_discarded()) {
+        t.state_ = Template::State::Broken;
+        t.errors_ = std::move(errors);
+        t.declaration_ = Json();
+    } else {
+        t.state_ = Template::State::Unbuilt;
+        t.errors_.clear();
+        t.declaration_ = std::move(declaration);
+    }
+}
+
+std::vector<fs::path> SceneManager::templateFiles() const {
+    std::vector<fs::path> files;
+    files.reserve(templates_.size());
+    for (const auto& [key, t] : templates_) files.push_back(t->file());
+    return files;
+}
+
+void SceneManager::rereadTemplates() {
+    // A template that uses a changed one is broken or not by the new file too, so every state
+    // is learnt afresh.
+    for (auto& [key, t] : templates_) readDeclaration(*t);
 }
 
 }  // namespace ys

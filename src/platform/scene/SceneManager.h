@@ -71,6 +71,11 @@ class SceneManager {
 
     /// The template assets/templates/<name>.json, loaded once; null when there is no such file.
     const Template* findTemplate(std::string_view name);
+    /// The files of every template read so far.
+    [[nodiscard]] std::vector<std::filesystem::path> templateFiles() const;
+    /// Reads every template read so far again from its file, for files changed on disk. The
+    /// templates handed out stay valid; their next copies follow the new files.
+    void rereadTemplates();
 
     /// Applies a load waiting for the end of the frame, or advances the asynchronous one.
     void endOfFrame();
@@ -88,6 +93,7 @@ class SceneManager {
     void swapIn(Ready ready);
     void advance(AsyncLoad& load);
     void failAsync(AsyncLoad& load);
+    void readDeclaration(Template& t);
 
     SceneHost* world_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;

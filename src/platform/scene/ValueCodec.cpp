@@ -18,6 +18,10 @@ bool readFloats(const nlohmann::json& j, float* out, std::size_t count, std::str
     return true;
 }
 
+nlohmann::json numberArraySchema(std::size_t min, std::size_t max) {
+    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", min}, {"maxItems", max}};
+}
+
 namespace {
 
 int hexDigit(char c) {
@@ -42,6 +46,12 @@ bool parseHexColour(std::string_view text, Vec4& out) {
 }
 
 }  // namespace
+
+nlohmann::json ValueCodec<Vec4>::schema() {
+    return {{"anyOf", nlohmann::json::array(
+                          {numberArraySchema(3, 4),
+                           {{"type", "string"}, {"pattern", "^#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"}}})}};
+}
 
 void ValueCodec<Vec4>::read(const nlohmann::json& j, Vec4& out, ReadContext& ctx) {
     if (j.is_string()) {
@@ -115,6 +125,15 @@ void ValueCodec<PictureRef>::read(const nlohmann::json& j, PictureRef& out, Read
     if (ctx.lookup() != nullptr && !ctx.lookup()->hasPicture(name))
         return ctx.fail("unknown picture \"" + name + "\" (no such file under pictures/)");
     out.name = name;
+}
+
+nlohmann::json ValueCodec<MethodRef>::schema() {
+    const nlohmann::json call = {
+        {"type", "object"},
+        {"properties", {{"target", {{"type", "string"}}}, {"method", {{"type", "string"}}}}},
+        {"required", {"target", "method"}},
+        {"additionalProperties", false}};
+    return {{"anyOf", nlohmann::json::array({{{"type", "null"}}, call})}};
 }
 
 void ValueCodec<MethodRef>::read(const nlohmann::json& j, MethodRef& out, ReadContext& ctx) {

@@ -24,6 +24,7 @@ namespace ys {
 ///     static void read(const nlohmann::json&, T&, ReadContext&);   // reports errors to the context
 ///     static nlohmann::json write(const T&);
 ///     static bool refersToObjects();                               // read again once the tree exists
+///     static nlohmann::json schema();                              // optional: its JSON Schema
 ///
 /// Engine types with a scene form of their own (a layer mask, say) add a specialisation beside
 /// their declaration; field tables then accept them like any other.
@@ -38,6 +39,23 @@ concept HasValueCodec = requires(const nlohmann::json& j, T& value, ReadContext&
     { ValueCodec<T>::refersToObjects() } -> std::convertible_to<bool>;
 };
 
+/// The JSON Schema of T's scene form. A codec without a `schema()` of its own accepts any JSON
+/// value as far as the schema knows; the scene reader still checks it.
+template <class T>
+nlohmann::json valueSchema() {
+    if constexpr (requires {
+                      { ValueCodec<T>::schema() } -> std::convertible_to<nlohmann::json>;
+                  })
+        return ValueCodec<T>::schema();
+    else
+        return nlohmann::json::object();
+}
+
+/// The schema of a name or an object path that may be left empty with null.
+inline nlohmann::json nullableStringSchema() {
+    return {{"type", nlohmann::json::array({"string", "null"})}};
+}
+
 /// Codecs for values that stand on their own; they never need the object tree.
 template <class T>
 struct PlainCodec {
@@ -47,6 +65,7 @@ struct PlainCodec {
 template <>
 struct ValueCodec<bool> : PlainCodec<bool> {
     static std::string describe() { return "a boolean"; }
+    static nlohmann::json schema() { return {{"type", "boolean"}}; }
     static void read(const nlohmann::json& j, bool& out, ReadContext& ctx) {
         if (!j.is_boolean()) return ctx.expected(describe(), j);
         out = j.get<bool>();
@@ -57,6 +76,11 @@ struct ValueCodec<bool> : PlainCodec<bool> {
 template <class T>
 requires(std::integral<T> && !std::same_as<T, bool>) struct ValueCodec<T> : PlainCodec<T> {
     static std::string describe() { return "an integer"; }
+    static nlohmann::json schema() {
+        return {{"type", "integer"},
+                {"minimum", std::numeric_limits<T>::min()},
+                {"maximum", std::numeric_limits<T>::max()}};
+    }
     static void read(const nlohmann::json& j, T& out, ReadContext& ctx) {
         if (!j.is_number_integer()) return ctx.expected(describe(), j);
         constexpr auto lo = std::numeric_limits<T>::min();
@@ -74,6 +98,7 @@ requires(std::integral<T> && !std::same_as<T, bool>) struct ValueCodec<T> : Plai
 template <std::floating_point T>
 struct ValueCodec<T> : PlainCodec<T> {
     static std::string describe() { return "a number"; }
+    static nlohmann::json schema() { return {{"type", "number"}}; }
     static void read(const nlohmann::json& j, T& out, ReadContext& ctx) {
         if (!j.is_number()) return ctx.expected(describe(), j);
         const double d = j.get<double>();
@@ -88,6 +113,7 @@ struct ValueCodec<T> : PlainCodec<T> {
 template <>
 struct ValueCodec<std::string> : PlainCodec<std::string> {
     static std::string describe() { return "a string"; }
+    static nlohmann::json schema() { return {{"type", "string"}}; }
     static void read(const nlohmann::json& j, std::string& out, ReadContext& ctx) {
         if (!j.is_string()) return ctx.expected(describe(), j);
         out = j.get<std::string>();
@@ -98,10 +124,13 @@ struct ValueCodec<std::string> : PlainCodec<std::string> {
 /// Reads a JSON array of `count` numbers into `out`; false (with the error reported) otherwise.
 bool readFloats(const nlohmann::json& j, float* out, std::size_t count, std::string_view what,
                 ReadContext& ctx);
+/// The schema of a JSON array of `min` to `max` numbers.
+nlohmann::json numberArraySchema(std::size_t min, std::size_t max);
 
 template <>
 struct ValueCodec<Vec2> : PlainCodec<Vec2> {
     static std::string describe() { return "[x, y]"; }
+    static nlohmann::json schema() { return numberArraySchema(2, 2); }
     static void read(const nlohmann::json& j, Vec2& out, ReadContext& ctx) {
         Vec2 v;
         if (readFloats(j, &v.x, 2, describe(), ctx)) out = v;
@@ -112,6 +141,7 @@ struct ValueCodec<Vec2> : PlainCodec<Vec2> {
 template <>
 struct ValueCodec<Vec3> : PlainCodec<Vec3> {
     static std::string describe() { return "[x, y, z]"; }
+    static nlohmann::json schema() { return numberArraySchema(3, 3); }
     static void read(const nlohmann::json& j, Vec3& out, ReadContext& ctx) {
         Vec3 v;
         if (readFloats(j, &v.x, 3, describe(), ctx)) out = v;
@@ -123,6 +153,7 @@ struct ValueCodec<Vec3> : PlainCodec<Vec3> {
 template <>
 struct ValueCodec<Vec4> : PlainCodec<Vec4> {
     static std::string describe() { return "a colour: [r, g, b, a], [r, g, b] or \"#RRGGBB[AA]\""; }
+    static nlohmann::json schema();
     static void read(const nlohmann::json& j, Vec4& out, ReadContext& ctx);
     static nlohmann::json write(const Vec4& v) { return {v.x, v.y, v.z, v.w}; }
 };
@@ -131,6 +162,7 @@ struct ValueCodec<Vec4> : PlainCodec<Vec4> {
 template <>
 struct ValueCodec<Quat> : PlainCodec<Quat> {
     static std::string describe() { return "[x, y, z] Euler angles in degrees"; }
+    static nlohmann::json schema() { return numberArraySchema(3, 3); }
     static void read(const nlohmann::json& j, Quat& out, ReadContext& ctx) {
         Vec3 v;
         if (readFloats(j, &v.x, 3, describe(), ctx)) out = quatFromEuler(v);
@@ -158,6 +190,11 @@ struct ValueCodec<E> : PlainCodec<E> {
         }
         return text;
     }
+    static nlohmann::json schema() {
+        nlohmann::json names = nlohmann::json::array();
+        for (const auto& [value, name] : EnumNames<E>::names) names.push_back(std::string(name));
+        return {{"enum", std::move(names)}};
+    }
     static void read(const nlohmann::json& j, E& out, ReadContext& ctx) {
         if (j.is_string()) {
             const auto& text = j.get_ref<const std::string&>();
@@ -182,6 +219,7 @@ template <HasValueCodec T>
 struct ValueCodec<std::vector<T>> {
     static std::string describe() { return "a list (each " + ValueCodec<T>::describe() + ")"; }
     static bool refersToObjects() { return ValueCodec<T>::refersToObjects(); }
+    static nlohmann::json schema() { return {{"type", "array"}, {"items", valueSchema<T>()}}; }
     static void read(const nlohmann::json& j, std::vector<T>& out, ReadContext& ctx) {
         if (!j.is_array()) return ctx.expected("a list", j);
         std::vector<T> values;
@@ -211,6 +249,7 @@ nlohmann::json writeObjectPath(const SceneObject* object);
 template <>
 struct ValueCodec<SceneObject*> {
     static std::string describe() { return "an object path"; }
+    static nlohmann::json schema() { return nullableStringSchema(); }
     static bool refersToObjects() { return true; }
     static void read(const nlohmann::json& j, SceneObject*& out, ReadContext& ctx) {
         out = readObjectPath(j, ctx);
@@ -221,6 +260,7 @@ struct ValueCodec<SceneObject*> {
 template <>
 struct ValueCodec<Transform*> {
     static std::string describe() { return "an object path"; }
+    static nlohmann::json schema() { return nullableStringSchema(); }
     static bool refersToObjects() { return true; }
     static void read(const nlohmann::json& j, Transform*& out, ReadContext& ctx) {
         SceneObject* object = readObjectPath(j, ctx);
@@ -236,6 +276,7 @@ template <class T>
 requires std::derived_from<T, Component>
 struct ValueCodec<T*> {
     static std::string describe() { return "an object path"; }
+    static nlohmann::json schema() { return nullableStringSchema(); }
     static bool refersToObjects() { return true; }
     static void read(const nlohmann::json& j, T*& out, ReadContext& ctx) {
         out = nullptr;
@@ -252,6 +293,7 @@ struct ValueCodec<T*> {
 template <>
 struct ValueCodec<TemplateRef> : PlainCodec<TemplateRef> {
     static std::string describe() { return "a template name"; }
+    static nlohmann::json schema() { return nullableStringSchema(); }
     static void read(const nlohmann::json& j, TemplateRef& out, ReadContext& ctx);
     static nlohmann::json write(const TemplateRef& v);
 };
@@ -259,6 +301,7 @@ struct ValueCodec<TemplateRef> : PlainCodec<TemplateRef> {
 template <>
 struct ValueCodec<MaterialRef> : PlainCodec<MaterialRef> {
     static std::string describe() { return "a material name"; }
+    static nlohmann::json schema() { return nullableStringSchema(); }
     static void read(const nlohmann::json& j, MaterialRef& out, ReadContext& ctx);
     static nlohmann::json write(const MaterialRef& v) {
         return v.empty() ? nlohmann::json() : nlohmann::json(v.name);
@@ -268,6 +311,7 @@ struct ValueCodec<MaterialRef> : PlainCodec<MaterialRef> {
 template <>
 struct ValueCodec<PictureRef> : PlainCodec<PictureRef> {
     static std::string describe() { return "a picture name"; }
+    static nlohmann::json schema() { return nullableStringSchema(); }
     static void read(const nlohmann::json& j, PictureRef& out, ReadContext& ctx);
     static nlohmann::json write(const PictureRef& v) {
         return v.empty() ? nlohmann::json() : nlohmann::json(v.name);
@@ -277,6 +321,7 @@ struct ValueCodec<PictureRef> : PlainCodec<PictureRef> {
 template <>
 struct ValueCodec<MethodRef> {
     static std::string describe() { return "{\"target\": object path, \"method\": name}"; }
+    static nlohmann::json schema();
     static bool refersToObjects() { return true; }
     static void read(const nlohmann::json& j, MethodRef& out, ReadContext& ctx);
     static nlohmann::json write(const MethodRef& v);
