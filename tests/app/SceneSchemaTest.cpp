@@ -64,7 +64,8 @@ TEST(SceneSchema, OutWritesTheSameTextAndAnUnwritableFileFails) {
 /// Runs the validator over the files; its report (empty when every file came out as expected).
 std::string validate(const std::vector<fs::path>& accept, const std::vector<fs::path>& reject,
                      const fs::path& scratch) {
-    std::string command = "python3 " + (kSource / "tests/app/validate_scenes.py").string() + " " +
+    // Debian's Python, where tools/setup.sh installs the validator (python3-jsonschema).
+    std::string command = "/usr/bin/python3 " + (kSource / "tests/app/validate_scenes.py").string() + " " +
                           kCheckedIn.string() + " --accept";
     for (const fs::path& f : accept) command += " '" + f.string() + "'";
     command += " --reject";
