@@ -179,6 +179,9 @@ void AdManager::payFiveFoldClaim() {
         return;
     }
     Store& store = world().store();
+    // The coins and the claim's next position are one moment: apart, a kill between them would
+    // leave the claim to be paid again.
+    Store::Moment claim(store);
     store.setInt("Coin", GameManager::coinsAfter(store.getInt("Coin"), multiCoin));
     level->multi = true;
     // Last: without a coin burst the next level loads right here.

@@ -2,13 +2,16 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/data/EventOutbox.h"
 #include "platform/scene/SceneManager.h"
 #include "services/AdManager.h"
+#include "support/CommitWatch.h"
 #include "support/GameWorld.h"
+#include "support/TempDir.h"
 
 namespace ys {
 namespace {
@@ -31,7 +34,9 @@ int adControllers(World& world) {
 /// 9; the advertising service is ready and every interstitial request may show one.
 struct WonWithAdverts {
     GameWorld g;
-    explicit WonWithAdverts(int level = 1, std::string_view remote = R"({"InterSaniye": -1})") : g(remote) {
+    explicit WonWithAdverts(int level = 1, std::string_view remote = R"({"InterSaniye": -1})",
+                            std::string dataDir = {})
+        : g(remote, 1, std::move(dataDir)) {
         g.store().setInt("Level", level);
         g.store().setInt("Coin", 100);
         g.store().setFloat("LootMultiplier", 1.0f);
@@ -115,6 +120,17 @@ TEST(GameManagerAdverts, TheFiveFoldClaimAsksForARewardedAdvertPayingFiveTimesTh
     w.g.world.runFrame();
     EXPECT_EQ(w.g.store().getInt("Coin"), 145) << "five times 9, and not the plain 9 on top";
     EXPECT_TRUE(w.g.level().multi);
+}
+
+TEST(GameManagerAdverts, TheFiveFoldClaimReachesTheFileInOneCommit) {
+    // A kill between the advert's coins and the next position would pay the claim again.
+    test::TempDir dir;
+    WonWithAdverts w(6, R"({"InterSaniye": -1})", dir.path().string());
+    w.win();
+    test::CommitWatch watch(w.g.store(), dir / "store.db", {"Coin", "LevelPref"});
+    w.g.level().MultipleCoin();
+    w.g.world.runFrame();
+    EXPECT_EQ(watch.states(), (std::vector<std::string>{"Coin=100 LevelPref=1", "Coin=145 LevelPref=2"}));
 }
 
 TEST(GameManagerAdverts, TheFiveFoldOfAHugeRewardPaysIntMax) {
