@@ -18,7 +18,8 @@ using Rgb = std::array<std::uint8_t, 3>;
 constexpr Rgb kInk{40, 40, 48};
 constexpr Rgb kGrid{225, 225, 232};
 constexpr Rgb kPolicyColours[] = {{38, 104, 214}, {232, 118, 24}, {34, 156, 72}};
-constexpr BotPolicyKind kChartPolicies[] = {BotPolicyKind::Greedy, BotPolicyKind::Random, BotPolicyKind::Player};
+constexpr BotPolicyKind kChartPolicies[] = {BotPolicyKind::Greedy, BotPolicyKind::Random,
+                                            BotPolicyKind::Player};
 /// Label sizes in pixels per em: raster sizes of the font, so glyphs are copied 1:1.
 constexpr int kSmall = 16;
 constexpr int kTitle = 24;

@@ -60,7 +60,8 @@ void revolve(Builder& b, const std::vector<ProfilePoint>& profile) {
             const float phi = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(b.segments);
             const Vec3 radial(std::cos(phi), 0.0f, std::sin(phi));
             const Vec3 n = glm::normalize(radial * p.normal.x + Vec3(0, p.normal.y, 0));
-            b.vertex(radial * p.radius + Vec3(0, p.y, 0), n, Vec2(static_cast<float>(j) / static_cast<float>(b.segments), v));
+            b.vertex(radial * p.radius + Vec3(0, p.y, 0), n,
+                     Vec2(static_cast<float>(j) / static_cast<float>(b.segments), v));
         }
     }
     const auto stride = static_cast<std::uint32_t>(b.segments + 1);
