@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "Level1Firing.h"
 #include "app/AppContext.h"
 #include "level/GameManager.h"
 #include "platform/data/Store.h"
@@ -22,40 +23,15 @@ namespace {
 
 constexpr int kFramesPerMinute = 60 * 60;
 
-/// A phone's vibration motor: taps cost the game nothing. The app's local stand-in writes every
-/// tap to the event outbox in SQLite, which is the stand-in's cost, not the game's.
-class DeviceHaptics final : public Haptics {
-  public:
-    void lightImpact() override { ++taps; }
-    void mediumImpact() override { ++taps; }
-    int taps = 0;
-};
-
 void ContinuousFiring(benchmark::State& state) {
     app::AppContext app(app::CommonOptions{}, app::Reproducible::Yes);
     World& world = *app.world;
-    DeviceHaptics haptics;
+    bench::DeviceHaptics haptics;
     world.provide<Haptics>(&haptics);
-    world.store().setInt("StartPower", 1450);
-    if (!world.scenes().loadScene("Level1") || GunParentScript::instance == nullptr ||
-        GameManager::instance == nullptr) {
-        state.SkipWithError("Level1 did not load");
+    if (const std::string problem = bench::startFiring(world); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
         return;
     }
-    GunParentScript& rig = *GunParentScript::instance;
-    GameManager::instance->startGame();
-    rig.currentPower = 1450;
-    rig.startSequence(rig.LevelUp(1));
-    // The rig runs straight on; keep it on the track's first stretch so the level never ends.
-    rig.forwardSpeed = 0.0f;
-    world.runFor(2.0);
-    if (!rig.canShoot) {
-        state.SkipWithError("the top model of Level1 does not fire");
-        return;
-    }
-    rig.currentShootInterval = 0.05f;
-    // Every pooled bullet and spark goes round once before measuring.
-    world.runFor(5.0);
 
     long allocations = 0;
     for (auto _ : state) allocations += test::allocationsDuring([&] { world.runFrame(); });

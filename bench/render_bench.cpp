@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "Level1Firing.h"
 #include "app/AppContext.h"
 #include "level/GameManager.h"
 #include "platform/data/Store.h"
@@ -72,26 +73,9 @@ struct Scene {
     /// track's first stretch so the level never ends; every pooled bullet and spark has gone
     /// round once.
     bool startFiring() {
-        if (!load("Level1")) return false;
-        World& world = *app->world;
-        if (GunParentScript::instance == nullptr || GameManager::instance == nullptr) {
-            problem = "Level1 has no rig or level controller";
-            return false;
-        }
-        GunParentScript& rig = *GunParentScript::instance;
-        world.store().setInt("StartPower", 1450);
-        GameManager::instance->startGame();
-        rig.currentPower = 1450;
-        rig.startSequence(rig.LevelUp(1));
-        rig.forwardSpeed = 0.0f;
-        world.runFor(2.0);
-        if (!rig.canShoot) {
-            problem = "the top model of Level1 does not fire";
-            return false;
-        }
-        rig.currentShootInterval = 0.05f;
-        world.runFor(5.0);
-        return true;
+        if (!problem.empty()) return false;
+        problem = bench::startFiring(*app->world);
+        return problem.empty();
     }
 };
 
