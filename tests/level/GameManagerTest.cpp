@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -172,7 +173,8 @@ TEST(LevelReward, TheFiveFoldRewardAndEveryPaymentStopAtIntMax) {
 /// A scene played up to the moment of a win, with the rig's finish values set.
 struct Won {
     GameWorld g;
-    explicit Won(int level = 1, std::string_view remote = "{}") : g(remote) {
+    explicit Won(int level = 1, std::string_view remote = "{}", std::string dataDir = {})
+        : g(remote, 1, std::move(dataDir)) {
         g.store().setInt("Level", level);
         g.store().setFloat("LootMultiplier", 1.0f);
         g.load();
@@ -403,14 +405,8 @@ TEST(GameManagerBackup, EveryLevelEndBacksUpWhatItStored) {
     for (const auto& m : moments) {
         test::TempDir dir;
         const std::filesystem::path backup = StoreDatabase::backupPath(dir / "store.db");
-        GameWorld g("{}", 1, dir.path().string());
-        g.store().setInt("Level", 3);
-        g.store().setFloat("LootMultiplier", 1.0f);
-        g.load();
-        g.start();
-        g.rig().finalGunNumber = 37;
-        g.rig().finalManKilled = 5;
-        g.rig().xAmount = 1.5f;
+        Won w(3, "{}", dir.path().string());
+        GameWorld& g = w.g;
         ASSERT_FALSE(std::filesystem::exists(backup)) << m.moment << ": no backup before the level ends";
 
         m.end(g.level());
@@ -442,17 +438,11 @@ TEST(GameManagerBackup, ALevelEndReachesTheFileInOneCommit) {
     };
     for (const auto& m : moments) {
         test::TempDir dir;
-        GameWorld g("{}", 1, dir.path().string());
-        g.store().setInt("Level", 3);
+        Won w(3, "{}", dir.path().string());
+        GameWorld& g = w.g;
         g.store().setInt("LevelNames", 2);
         g.store().setString("yuklenenLevel", "Level2");
         g.store().setInt("Coin", 4);
-        g.store().setFloat("LootMultiplier", 1.0f);
-        g.load();
-        g.start();
-        g.rig().finalGunNumber = 37;
-        g.rig().finalManKilled = 5;
-        g.rig().xAmount = 1.5f;
 
         test::CommitWatch watch(g.store(), dir / "store.db",
                                 {"Level", "LevelNames", "yuklenenLevel", "Coin", "LevelPref"});
