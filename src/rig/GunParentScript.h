@@ -149,7 +149,8 @@ class GunParentScript : public Behaviour {
     Sequence LevelUp(int amount);
     /// Re-evaluate the gun model after a caller lowered currentPower.
     Sequence LevelDown(int amount);
-    /// Shakes a bar object: a quick swell and wobble, resting at scale 1.5.
+    /// Shakes a bar object: a quick swell and wobble (no wobble with reduced motion), resting at
+    /// scale 1.5.
     Sequence shakeMainBar(SceneObject* mainBar);
     /// What a power upgrade bought with coins looks like on the rig: a burst of "UpgradeEffect"
     /// and a swell of the shown model. The shop runs it, so it ends with the shop's object.
@@ -200,7 +201,8 @@ class GunParentScript : public Behaviour {
     /// Switches to currentGun (true) or swells it (false).
     Sequence ActivateCurrentGun(bool ChangedLevel);
     void ChangeUIYear(int amount);
-    /// Counts the label to currentPower with a wobble and a flash of `changeColor`.
+    /// Counts the label to currentPower with a wobble (left out with reduced motion), a swell and
+    /// a flash of `changeColor`.
     Sequence ChangePowerText(Color changeColor);
     /// Fits the trigger box to what the model draws.
     void fitColliderTo(SceneObject& model);
