@@ -284,10 +284,13 @@ TEST(RecordingHeader, AMalformedOneIsAOneLineErrorBeforeAnythingRuns) {
         const char* says;
     } cases[] = {
         {R"(# recording: {"scene":"Tap",)",
-         R"(the recording header must be a JSON object after "# recording:", got "{"scene":"Tap",")"},
+         R"(the recording header must be a JSON object after "# recording:", got "{\"scene\":\"Tap\",")"},
         {R"(# recording: ["Tap"])",
-         R"(the recording header must be a JSON object after "# recording:", got "["Tap"]")"},
+         R"(the recording header must be a JSON object after "# recording:", got "[\"Tap\"]")"},
         {"# recording:", R"(the recording header must be a JSON object after "# recording:", got "")"},
+        // The line's own bytes are quoted as a JSON string, so a control character cannot break the line.
+        {"# recording: {\x1e}",
+         R"(the recording header must be a JSON object after "# recording:", got "{\u001e}")"},
         // Without its space the marker is still a header, checked rather than skipped.
         {R"(# recording:{"seed":-1})",
          R"(the recording header's "seed" must be a whole number from 0, got -1)"},

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/data/JsonText.h"
 #include "platform/input/Key.h"
 #include "platform/world/World.h"
 
@@ -139,21 +140,18 @@ std::optional<InputRecording::Replay> InputRecording::readReplay(std::string_vie
     if (!first.starts_with(marker)) return std::nullopt;
     const std::string_view text = first.substr(marker.size());
     const nlohmann::json about = nlohmann::json::parse(text, nullptr, false);
-    const auto shown = [](const nlohmann::json& value) {
-        std::string dumped = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        return dumped.size() > 40 ? dumped.substr(0, 40) + "..." : dumped;
-    };
     if (about.is_discarded() || !about.is_object()) {
         std::string_view got = text;
         while (got.starts_with(' ')) got.remove_prefix(1);
-        error = "the recording header must be a JSON object after \"# recording:\", got \"" +
-                std::string(got.substr(0, 40)) + (got.size() > 40 ? "...\"" : "\"");
+        // As a JSON string: the line's control characters and broken UTF-8 stay out of the message.
+        error = "the recording header must be a JSON object after \"# recording:\", got " +
+                describeValue(std::string(got));
         return std::nullopt;
     }
     Replay replay;
     const auto bad = [&](const char* key, const char* kind, const nlohmann::json& value) {
-        error =
-            "the recording header's \"" + std::string(key) + "\" must be " + kind + ", got " + shown(value);
+        error = "the recording header's \"" + std::string(key) + "\" must be " + kind + ", got " +
+                describeValue(value);
         return std::nullopt;
     };
     if (const auto it = about.find("scene"); it != about.end()) {
