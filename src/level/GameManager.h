@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scene/FieldTable.h"
@@ -12,6 +13,7 @@
 namespace ys {
 
 class AdManager;
+class Store;
 
 /// The level controller: sets the level's screens up from the stored progress, starts the run
 /// on the start screen's tap, shows the progress along the track, ends the level as a win or a
@@ -184,7 +186,12 @@ class GameManager : public Behaviour {
     [[nodiscard]] static int fiveFoldReward(int reward);
     /// The coin balance after `amount` is paid into `coins`, held within the int range so that a
     /// rich player's balance never wraps round to a debt.
-    [[nodiscard]] static int coinsAfter(int coins, int amount);
+    [[nodiscard]] static int coinsAfter(int coins, long long amount);
+    /// Pays `amount` coins into "Coin" (takes them when negative), as coinsAfter holds them, and
+    /// notes the change made in the store's coin ledger with `level` and `reason`, in one moment
+    /// (joining the caller's): every change of the balance has its row, and a kill leaves both
+    /// or neither. Every write of "Coin" goes through here.
+    static void changeCoins(Store& store, long long amount, int level, std::string_view reason);
 
   private:
     void activateSocialSdk();
