@@ -24,11 +24,13 @@ class SettingsPanel : public Component {
     SceneObject* reducedMotionOffLook = nullptr;
 
     static void describe(Fields<SettingsPanel>& f) {
-        f.field("panel", &SettingsPanel::panel)
-            .field("hapticsOnLook", &SettingsPanel::hapticsOnLook)
-            .field("hapticsOffLook", &SettingsPanel::hapticsOffLook)
-            .field("reducedMotionOnLook", &SettingsPanel::reducedMotionOnLook)
-            .field("reducedMotionOffLook", &SettingsPanel::reducedMotionOffLook)
+        f.field("panel", &SettingsPanel::panel, "The panel the gear opens and the close control hides")
+            .field("hapticsOnLook", &SettingsPanel::hapticsOnLook, "Shown while haptics are on")
+            .field("hapticsOffLook", &SettingsPanel::hapticsOffLook, "Shown while haptics are off")
+            .field("reducedMotionOnLook", &SettingsPanel::reducedMotionOnLook,
+                   "Shown while reduced motion is on")
+            .field("reducedMotionOffLook", &SettingsPanel::reducedMotionOffLook,
+                   "Shown while reduced motion is off")
             .method("openSettings", &SettingsPanel::openSettings)
             .method("closeSettings", &SettingsPanel::closeSettings)
             .method("toggleHaptics", &SettingsPanel::toggleHaptics)
