@@ -11,8 +11,14 @@ namespace ys {
 static_assert(sizeof(Blob) == 5 * sizeof(float), "blobs are uploaded as they are");
 
 void placeBlobs(std::span<const Aabb> shapes, const FrameView& view, const Vec3& lightDirection,
-                std::vector<Blob>& blobs) {
+                std::vector<Blob>& blobs, std::vector<Aabb>& broad) {
     blobs.clear();
+    // What the discs can lie on: a few stretches of track and the ground, of hundreds of shapes.
+    broad.clear();
+    for (const Aabb& shape : shapes) {
+        const Vec3 extent = shape.size();
+        if (extent.x >= BlobShadows::kSmallest && extent.z >= BlobShadows::kSmallest) broad.push_back(shape);
+    }
     // A light from below or along the horizon would stretch the discs without end: they then
     // lean no further than a light at about 73 degrees from straight down would lean them.
     const float down = std::max(-lightDirection.y, 0.3f);
@@ -26,22 +32,18 @@ void placeBlobs(std::span<const Aabb> shapes, const FrameView& view, const Vec3&
         if (depth < -BlobShadows::kSmallest || depth > ShadowPass::kDistance) continue;
         // The highest broad top under the shape's middle, up to its foot.
         float top = -INFINITY;
-        for (const Aabb& ground : shapes) {
-            const Vec3 extent = ground.size();
-            if (extent.x < BlobShadows::kSmallest || extent.z < BlobShadows::kSmallest) continue;
+        for (const Aabb& ground : broad) {
             if (centre.x < ground.min.x || centre.x > ground.max.x || centre.z < ground.min.z ||
                 centre.z > ground.max.z || ground.max.y > shape.min.y + kContact)
                 continue;
             top = std::max(top, ground.max.y);
         }
-        const float height = shape.min.y - top;
+        const float height = std::max(shape.min.y - top, 0.0f);
         if (!std::isfinite(top) || height > BlobShadows::kMaxHeight) continue;
         // The disc sits where the shadow of the shape's middle falls.
-        const float rise = centre.y - top;
-        const Vec2 at = Vec2(centre.x, centre.z) + lean * rise;
-        const float radius = 0.6f * std::max(size.x, size.z) + 0.1f * std::max(height, 0.0f);
-        const float strength =
-            BlobShadows::kStrength * (1.0f - std::max(height, 0.0f) / BlobShadows::kMaxHeight);
+        const Vec2 at = Vec2(centre.x, centre.z) + lean * (centre.y - top);
+        const float radius = 0.6f * std::max(size.x, size.z) + 0.1f * height;
+        const float strength = BlobShadows::kStrength * (1.0f - height / BlobShadows::kMaxHeight);
         blobs.push_back({Vec3(at.x, top, at.y), radius, strength});
     }
 }

@@ -24,8 +24,9 @@ struct Blob {
 /// that stands within kMaxHeight over a broad flat-topped one (a stretch of track, the ground),
 /// and no farther ahead of the camera than the shadow map reaches. The rig, the enemies and the
 /// scenery are small; what they stand on is broad.
+/// `broad` is scratch, kept by the caller to spare the allocations.
 void placeBlobs(std::span<const Aabb> shapes, const FrameView& view, const Vec3& lightDirection,
-                std::vector<Blob>& blobs);
+                std::vector<Blob>& blobs, std::vector<Aabb>& broad);
 
 /// The discs, drawn over the opaque scene in two draws: each disc lowers the framebuffer's
 /// alpha where it falls (the darkest disc wins, so overlapping discs never stack up), then one

@@ -64,6 +64,7 @@ struct Renderer::Gpu {
     std::vector<UiQuad> ui;
     std::vector<Aabb> boxes;
     std::vector<Blob> blobList;
+    std::vector<Aabb> broad;
 };
 
 Renderer::Renderer(World& world) : assets_(world.assets().root()), gpu_(std::make_unique<Gpu>()) {
@@ -215,7 +216,7 @@ void Renderer::draw(World& world) {
         } else if (blobShadows_) {
             g.shadow.skip();
             g.meshes.opaqueBoxes(g.boxes);
-            placeBlobs(g.boxes, g.view, g.light.direction, g.blobList);
+            placeBlobs(g.boxes, g.view, g.light.direction, g.blobList, g.broad);
             stats_.blobShadows = static_cast<int>(g.blobList.size());
         } else if (!g.shadow.draw(g.view, g.light.direction, g.meshes, stats_)) {
             shadows_ = false;

@@ -23,7 +23,8 @@ const Aabb kTrack{{-4, -1, 0}, {4, 0, 40}};
 
 std::vector<Blob> blobsOf(const std::vector<Aabb>& shapes, const Vec3& light = kDown) {
     std::vector<Blob> blobs;
-    placeBlobs(shapes, FrameView{}, light, blobs);
+    std::vector<Aabb> broad;
+    placeBlobs(shapes, FrameView{}, light, blobs, broad);
     return blobs;
 }
 
