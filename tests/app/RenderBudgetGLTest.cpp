@@ -48,7 +48,9 @@ class RenderBudgetGL : public ::testing::TestWithParam<RenderQuality> {
 TEST_P(RenderBudgetGL, TheStartScreenFitsTheBudget) {
     app_->world->runFor(1.0);
     EXPECT_LE(drawCalls(), kDrawCallBudget);
-    EXPECT_GT(renderer_->stats().shadowCasters, 0) << "shadows are counted in";
+    const RenderStats& stats = renderer_->stats();
+    EXPECT_GT(GetParam() == RenderQuality::Low ? stats.blobShadows : stats.shadowCasters, 0)
+        << "shadows are counted in";
 }
 
 TEST_P(RenderBudgetGL, Level1FiringTheTopGunFitsTheBudget) {

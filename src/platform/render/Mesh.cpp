@@ -84,8 +84,11 @@ void arc(std::vector<ProfilePoint>& out, float radius, float centerY, float from
 }
 
 /// Cells of flat faces are at most this long, so the world bend (applied per vertex) curves
-/// a long track smoothly instead of bending only at its far corners.
-constexpr float kMaxCell = 2.5f;
+/// a long track smoothly instead of bending only at its far corners. A straight edge across a
+/// cell strays from the curve by bend * cell^2 / 4: under a hundredth of a unit for the
+/// strongest bend the levels use, a fraction of a pixel however near; shorter cells only cost
+/// vertices.
+constexpr float kMaxCell = 5.0f;
 constexpr int kMaxCellsPerSide = 160;
 
 int cellsAlong(float length) {

@@ -252,8 +252,14 @@ void MeshPass::drawCasterDepth(RenderStats& stats) {
     drawBatches(casters_, true, stats);
 }
 
-void MeshPass::draw(const FrameView& view, const SceneLighting& light, const ShadowPass& shadow,
-                    RenderStats& stats) {
+void MeshPass::opaqueBoxes(std::vector<Aabb>& boxes) const {
+    boxes.clear();
+    for (const Item& item : candidates_)
+        boxes.push_back(item.mesh->mesh->bounds().transformed(item.instance.model));
+}
+
+void MeshPass::drawOpaque(const FrameView& view, const SceneLighting& light, const ShadowPass& shadow,
+                          RenderStats& stats) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -287,7 +293,12 @@ void MeshPass::draw(const FrameView& view, const SceneLighting& light, const Sha
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     drawBatches(opaque_, false, stats);
+}
 
+void MeshPass::drawTransparent(RenderStats& stats) {
+    programs_[lowTier_ ? 1 : 0].use();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     drawBatches(transparent_, false, stats);

@@ -48,13 +48,15 @@ class MeshPass {
     /// The chosen casters' positions only, one draw per mesh, with whatever program the caller
     /// has in use: the shadow pass's depth view.
     void drawCasterDepth(RenderStats& stats);
-    /// The shaded shapes into the bound target: opaque ones depth written, transparent ones
-    /// blended over them.
-    void draw(const FrameView& view, const SceneLighting& light, const ShadowPass& shadow,
-              RenderStats& stats);
+    /// The opaque shapes, shaded and depth written, into the bound target.
+    void drawOpaque(const FrameView& view, const SceneLighting& light, const ShadowPass& shadow,
+                    RenderStats& stats);
+    /// The transparent ones blended over them, with the program drawOpaque() set up.
+    void drawTransparent(RenderStats& stats);
+    /// The world boxes of the opaque shapes near enough to be in view or cast into it.
+    void opaqueBoxes(std::vector<Aabb>& boxes) const;
 
-    /// The low tier's cheaper pixels: light worked out per vertex, shadows from one filtered
-    /// tap instead of four (harder edges).
+    /// The low tier's cheaper pixels: light worked out per vertex, and no shadow map.
     void setCheapPixels(bool on) { lowTier_ = on; }
 
     /// Fills the lists with one small box of each kind (opaque, transparent, caster), to draw

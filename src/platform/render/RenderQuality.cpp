@@ -7,8 +7,10 @@
 namespace ys {
 
 QualitySettings settingsOf(RenderQuality tier) {
-    if (tier == RenderQuality::Low) return {0, 1024, true};
-    return {4, 2048, false};
+    // Half the width and height is a quarter of the pixels to shade, the dearest part of a
+    // frame on a software rasteriser; phones' own games drop their resolution the same way.
+    if (tier == RenderQuality::Low) return {0, 0, true, true, 0.5f};
+    return {4, 1024, false, false, 1.0f};
 }
 
 RenderQuality tierForGlRenderer(std::string_view glRenderer) {

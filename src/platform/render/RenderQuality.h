@@ -7,18 +7,24 @@
 
 namespace ys {
 
-/// How much the renderer spends on a frame. Low leaves out multisampling and draws shadows from
-/// a small map: software GL and weak phones keep their frame rate. Auto starts from what the GL
+/// How much the renderer spends on a frame. Low leaves out multisampling, draws the 3D scene at
+/// a lower resolution under a full-resolution UI and puts soft dark discs under things instead
+/// of a shadow map: software GL and weak phones keep their frame rate. Auto starts from what the GL
 /// renderer is and drops to Low when frames stay slow.
 enum class RenderQuality : std::uint8_t { Auto, Low, High };
 
 /// What a tier draws with.
 struct QualitySettings {
     int samples = 4;
-    /// Side of the shadow map in texels.
-    int shadowSize = 2048;
-    /// Light worked out per vertex and shadows looked up in one filtered tap instead of four.
+    /// Side of the shadow map in texels; 0 for none.
+    int shadowSize = 1024;
+    /// Light worked out per vertex.
     bool cheapPixels = false;
+    /// Soft dark discs on the ground under small shapes instead of a shadow map.
+    bool blobShadows = false;
+    /// The 3D scene's width and height as a fraction of the window's, stretched to fill it; the
+    /// screen-space UI is drawn at the window's own resolution on top.
+    float sceneScale = 1.0f;
 };
 
 [[nodiscard]] QualitySettings settingsOf(RenderQuality tier);

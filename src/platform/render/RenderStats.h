@@ -10,6 +10,8 @@ struct RenderStats {
     int objects = 0;
     /// Shapes drawn into the shadow map.
     int shadowCasters = 0;
+    /// Dark discs put on the ground instead (the low tier).
+    int blobShadows = 0;
     int particles = 0;
     int uiQuads = 0;
     int triangles = 0;

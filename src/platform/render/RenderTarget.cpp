@@ -8,64 +8,96 @@
 
 namespace ys {
 
-bool RenderTarget::begin(int width, int height, int samples) {
-    multisampled_ = false;
+bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight, int samples) {
+    width_ = width;
+    height_ = height;
+    sceneWidth_ = std::clamp(sceneWidth, 1, width);
+    sceneHeight_ = std::clamp(sceneHeight, 1, height);
+    const bool scaled = sceneWidth_ != width || sceneHeight_ != height;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(samples, static_cast<int>(maxSamples));
-    if (samples <= 1) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return true;
-    }
-    if (!msaaFbo_ || width_ != width || height_ != height || samples_ != samples) {
-        make(width, height, samples);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            log::line("renderer: no multisampled target here; drawing without multisampling");
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            return false;
+    bool ok = true;
+    if (samples > 1) {
+        if (makeMultisampled(samples)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_.id());
+            drawing_ = Drawing::Multisampled;
+            return true;
         }
+        log::line("renderer: no multisampled target here; drawing without multisampling");
+        ok = false;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_.id());
-    multisampled_ = true;
-    return true;
+    if (scaled) {
+        makeSingle();
+        glBindFramebuffer(GL_FRAMEBUFFER, singleFbo_.id());
+        drawing_ = Drawing::Single;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        drawing_ = Drawing::Window;
+    }
+    return ok;
 }
 
-void RenderTarget::make(int width, int height, int samples) {
+bool RenderTarget::makeMultisampled(int samples) {
+    if (msaaFbo_ && msaaWidth_ == sceneWidth_ && msaaHeight_ == sceneHeight_ && msaaSamples_ == samples)
+        return true;
     if (!msaaFbo_) {
         msaaFbo_ = GlFramebuffer::create();
         msaaColor_ = GlRenderbuffer::create();
         msaaDepth_ = GlRenderbuffer::create();
-        resolveFbo_ = GlFramebuffer::create();
-        resolveColor_ = GlRenderbuffer::create();
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_.id());
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_.id());
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_.id());
+    makeSingle();
     glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_.id());
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sceneWidth_, sceneHeight_);
     glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_.id());
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sceneWidth_,
+                                     sceneHeight_);
     glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_.id());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_.id());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_.id());
-    width_ = width;
-    height_ = height;
-    samples_ = samples;
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Remade on the next ask after a failure, which the caller stops making.
+    msaaWidth_ = complete ? sceneWidth_ : 0;
+    msaaHeight_ = sceneHeight_;
+    msaaSamples_ = samples;
+    return complete;
+}
+
+void RenderTarget::makeSingle() {
+    if (singleFbo_ && singleWidth_ == sceneWidth_ && singleHeight_ == sceneHeight_) return;
+    if (!singleFbo_) {
+        singleFbo_ = GlFramebuffer::create();
+        singleColor_ = GlRenderbuffer::create();
+        singleDepth_ = GlRenderbuffer::create();
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, singleColor_.id());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneWidth_, sceneHeight_);
+    glBindRenderbuffer(GL_RENDERBUFFER, singleDepth_.id());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneWidth_, sceneHeight_);
+    glBindFramebuffer(GL_FRAMEBUFFER, singleFbo_.id());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, singleColor_.id());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, singleDepth_.id());
+    singleWidth_ = sceneWidth_;
+    singleHeight_ = sceneHeight_;
 }
 
 void RenderTarget::finish() {
-    if (!multisampled_) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_.id());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_.id());
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_.id());
+    if (drawing_ == Drawing::Window) return;
+    if (drawing_ == Drawing::Multisampled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_.id());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, singleFbo_.id());
+        glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, sceneWidth_, sceneHeight_,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    const bool scaled = sceneWidth_ != width_ || sceneHeight_ != height_;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, singleFbo_.id());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      scaled ? GL_LINEAR : GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    multisampled_ = false;
+    drawing_ = Drawing::Window;
 }
-
 Image RenderTarget::readWindow(int width, int height) {
     Image image;
     image.width = width;

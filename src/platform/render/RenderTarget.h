@@ -5,36 +5,46 @@
 
 namespace ys {
 
-/// Where a frame is drawn: a multisampled offscreen framebuffer, resolved into the window's
-/// framebuffer when the frame is done, or the window's framebuffer itself without
-/// multisampling. Remakes its buffers when the size or sample count changes.
+/// Where a frame's 3D scene is drawn: the window's framebuffer itself, or an offscreen one
+/// (multisampled, smaller than the window, or both) that is resolved and stretched into the
+/// window when the scene is done. Remakes its buffers when a size or the sample count changes.
 class RenderTarget {
   public:
-    /// Binds the framebuffer to draw this frame into. Returns false when this GL cannot make a
-    /// multisampled target: the frame then goes straight to the window, and the caller should
-    /// stop asking for samples.
-    bool begin(int width, int height, int samples);
-    /// Copies a multisampled frame into the window's framebuffer and binds that again.
+    /// Binds the framebuffer to draw a scene of `sceneWidth` x `sceneHeight` pixels into, for a
+    /// window of `width` x `height`. Returns false when this GL cannot make a multisampled
+    /// target: the scene is then drawn without samples, and the caller should stop asking.
+    bool begin(int width, int height, int sceneWidth, int sceneHeight, int samples);
+    /// Brings the scene into the window's framebuffer (resolved, stretched) and binds that.
     void finish();
 
     /// The window's framebuffer as an image, top row first and fully opaque.
     [[nodiscard]] static Image readWindow(int width, int height);
 
   private:
-    void make(int width, int height, int samples);
+    bool makeMultisampled(int samples);
+    void makeSingle();
 
     GlFramebuffer msaaFbo_;
     GlRenderbuffer msaaColor_;
     GlRenderbuffer msaaDepth_;
     // A multisampled buffer can only be resolved into one of the same format, which the
-    // window's own framebuffer need not have: resolve here first, then copy to the window.
-    GlFramebuffer resolveFbo_;
-    GlRenderbuffer resolveColor_;
+    // window's own framebuffer need not have: resolve here first, then copy to the window. The
+    // same buffer, with a depth buffer of its own, holds a scene drawn smaller than the window.
+    GlFramebuffer singleFbo_;
+    GlRenderbuffer singleColor_;
+    GlRenderbuffer singleDepth_;
     int width_ = 0;
     int height_ = 0;
-    int samples_ = 0;
-    /// The frame in progress is drawn into the multisampled buffer.
-    bool multisampled_ = false;
+    int sceneWidth_ = 0;
+    int sceneHeight_ = 0;
+    int msaaSamples_ = 0;
+    int msaaWidth_ = 0;
+    int msaaHeight_ = 0;
+    int singleWidth_ = 0;
+    int singleHeight_ = 0;
+    enum class Drawing { Window, Multisampled, Single };
+    /// Where the frame in progress is drawn.
+    Drawing drawing_ = Drawing::Window;
 };
 
 }  // namespace ys

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -11,6 +12,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/fx/Trail.h"
+#include "platform/render/BlobShadows.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FrameView.h"
 #include "platform/render/Light.h"
@@ -52,6 +54,7 @@ SceneLighting lightingOf(World& world) {
 struct Renderer::Gpu {
     MeshPass meshes;
     ShadowPass shadow;
+    BlobShadows blobs;
     QuadBatch quads;
     TextureCache textures;
     RenderTarget target;
@@ -59,6 +62,9 @@ struct Renderer::Gpu {
     SceneLighting light;
     std::vector<QuadBatch::Sprite> sprites;
     std::vector<UiQuad> ui;
+    std::vector<Aabb> boxes;
+    std::vector<Blob> blobList;
+    std::vector<Aabb> broad;
 };
 
 Renderer::Renderer(World& world) : assets_(world.assets().root()), gpu_(std::make_unique<Gpu>()) {
@@ -81,6 +87,14 @@ void Renderer::setViewportSize(int width, int height) {
     height_ = std::max(height, 1);
 }
 
+int Renderer::sceneWidth() const {
+    return std::clamp(static_cast<int>(std::lround(static_cast<float>(width_) * sceneScale_)), 1, width_);
+}
+
+int Renderer::sceneHeight() const {
+    return std::clamp(static_cast<int>(std::lround(static_cast<float>(height_) * sceneScale_)), 1, height_);
+}
+
 void Renderer::setSamples(int samples) {
     samples_ = std::max(samples, 0);
 }
@@ -94,8 +108,10 @@ void Renderer::setQuality(RenderQuality quality) {
 void Renderer::applyTier() {
     const QualitySettings settings = settingsOf(quality_.tier());
     samples_ = settings.samples;
+    blobShadows_ = settings.blobShadows;
+    sceneScale_ = settings.sceneScale;
     if (!gpu_) return;
-    gpu_->shadow.setSize(settings.shadowSize);
+    if (settings.shadowSize > 0) gpu_->shadow.setSize(settings.shadowSize);
     gpu_->meshes.setCheapPixels(settings.cheapPixels);
     warmUp();
 }
@@ -115,15 +131,25 @@ void Renderer::warmUp() {
     RenderStats scratch;
     g.meshes.warmUp(g.textures);
     g.shadow.skip();
-    if (shadows_ && !g.shadow.draw(view, light.direction, g.meshes, scratch)) shadows_ = false;
-    if (!g.target.begin(width_, height_, samples_)) samples_ = 0;
-    glViewport(0, 0, width_, height_);
-    g.meshes.draw(view, light, g.shadow, scratch);
+    if (shadows_ && !blobShadows_ && !g.shadow.draw(view, light.direction, g.meshes, scratch))
+        shadows_ = false;
+    if (!g.target.begin(width_, height_, sceneWidth(), sceneHeight(), samples_)) samples_ = 0;
+    glViewport(0, 0, sceneWidth(), sceneHeight());
+    drawOpaque(view, light, scratch);
+    if (blobShadows_) {
+        const Blob blob{Vec3(0.0f, -0.5f, 2.0f), 0.5f, 0.5f};
+        g.blobs.draw({&blob, 1}, view);
+    }
+    g.meshes.drawTransparent(scratch);
     const QuadBatch::Sprite sprite{Vec3(0.0f, 0.0f, 0.5f), 0.1f, Color(1.0f), 0.0f};
     g.quads.beginSprites(view);
     g.quads.drawSprites({&sprite, 1});
     g.quads.endSprites();
     for (const bool worldSpace : {true, false}) {
+        if (!worldSpace) {
+            g.target.finish();
+            glViewport(0, 0, width_, height_);
+        }
         g.quads.clear();
         const Color white(1.0f);
         g.quads.add({{{{-0.1f, 0.1f, 0.5f}, {0, 0}, white},
@@ -133,7 +159,6 @@ void Renderer::warmUp() {
                     nullptr);
         g.quads.draw(Mat4(1.0f), worldSpace, worldSpace, view, g.textures, frame_);
     }
-    g.target.finish();
     glBindVertexArray(0);
     g.meshes.forgetWarmUp();
     glFinish();
@@ -165,7 +190,8 @@ void Renderer::setFrameView(World& world, const Camera* camera) {
         v.camRight = t.right();
         v.camUp = t.up();
     }
-    v.screenHeight = height_;
+    // Shapes get the detail the pixels they are drawn at need.
+    v.screenHeight = sceneHeight();
     v.bend = 0.0f;
     if (auto* bend = world.findComponent<WorldBend>(); bend != nullptr && bend->enabled())
         v.bend = bend->horizontalBendSize;
@@ -184,14 +210,21 @@ void Renderer::draw(World& world) {
         g.meshes.collect(world, ViewVolume(g.view), g.textures, assets_);
         stats_.objects = g.meshes.objects();
         g.light = lightingOf(world);
-        if (!shadows_ || !g.meshes.hasOpaque())
+        g.blobList.clear();
+        if (!shadows_ || !g.meshes.hasOpaque()) {
             g.shadow.skip();
-        else if (!g.shadow.draw(g.view, g.light.direction, g.meshes, stats_))
+        } else if (blobShadows_) {
+            g.shadow.skip();
+            g.meshes.opaqueBoxes(g.boxes);
+            placeBlobs(g.boxes, g.view, g.light.direction, g.blobList, g.broad);
+            stats_.blobShadows = static_cast<int>(g.blobList.size());
+        } else if (!g.shadow.draw(g.view, g.light.direction, g.meshes, stats_)) {
             shadows_ = false;
+        }
     }
 
-    if (!g.target.begin(width_, height_, samples_)) samples_ = 0;
-    glViewport(0, 0, width_, height_);
+    if (!g.target.begin(width_, height_, sceneWidth(), sceneHeight(), samples_)) samples_ = 0;
+    glViewport(0, 0, sceneWidth(), sceneHeight());
     const Color clear = camera != nullptr ? camera->clearColor : Color(0.1f, 0.1f, 0.12f, 1.0f);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glDepthMask(GL_TRUE);
@@ -200,7 +233,9 @@ void Renderer::draw(World& world) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     if (camera != nullptr) {
-        g.meshes.draw(g.view, g.light, g.shadow, stats_);
+        drawOpaque(g.view, g.light, stats_);
+        stats_.drawCalls += g.blobs.draw(g.blobList, g.view);
+        g.meshes.drawTransparent(stats_);
         drawTrails(world);
         drawParticles(world);
     }
@@ -208,12 +243,22 @@ void Renderer::draw(World& world) {
     g.ui.clear();
     collectUiQuads(world, width_, height_, g.ui);
     if (camera != nullptr) drawUi(true, g.view.viewProjection);
+    // The screen's UI over the finished scene, at the window's own resolution: text stays
+    // sharp whatever the scene is drawn at.
+    g.target.finish();
+    glViewport(0, 0, width_, height_);
     drawUi(false,
            glm::ortho(0.0f, static_cast<float>(width_), static_cast<float>(height_), 0.0f, -1.0f, 1.0f));
-
-    g.target.finish();
     glBindVertexArray(0);
     g.textures.forgetUnusedUi(frame_);
+}
+
+void Renderer::drawOpaque(const FrameView& view, const SceneLighting& light, RenderStats& stats) {
+    Gpu& g = *gpu_;
+    // The discs darken by the alpha they leave, so the opaque shapes leave the clear's 1 there.
+    if (blobShadows_) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    g.meshes.drawOpaque(view, light, g.shadow, stats);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void Renderer::drawTrails(World& world) {

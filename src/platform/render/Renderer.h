@@ -14,6 +14,8 @@
 namespace ys {
 
 class Camera;
+struct FrameView;
+struct SceneLighting;
 
 /// Draws the World in the render stage (step 6 of the frame) with OpenGL ES 3.0 into the
 /// current context: the main camera's view of every mesh renderer it can see once the world is
@@ -40,6 +42,10 @@ class Renderer : public System {
     void setViewportSize(int width, int height);
     [[nodiscard]] int width() const { return width_; }
     [[nodiscard]] int height() const { return height_; }
+    /// The size in pixels the 3D scene is drawn at before it is stretched over the framebuffer
+    /// (smaller than it at the low tier); the screen-space UI is drawn at the full size.
+    [[nodiscard]] int sceneWidth() const;
+    [[nodiscard]] int sceneHeight() const;
     /// Drawing in the render stage of every frame (on by default). Headless runs switch it off
     /// and call draw() only for frames they capture.
     void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
@@ -76,6 +82,7 @@ class Renderer : public System {
     /// for each of its states now instead of in the middle of the first frames.
     void warmUp();
     void setFrameView(World& world, const Camera* camera);
+    void drawOpaque(const FrameView& view, const SceneLighting& light, RenderStats& stats);
     void drawTrails(World& world);
     void drawParticles(World& world);
     void drawUi(bool worldSpace, const Mat4& matrix);
@@ -86,6 +93,8 @@ class Renderer : public System {
     int height_ = 960;
     int samples_ = 4;
     bool shadows_ = true;
+    bool blobShadows_ = false;
+    float sceneScale_ = 1.0f;
     QualityChoice quality_;
     std::chrono::steady_clock::time_point lastFrame_{};
     bool drawEveryFrame_ = true;

@@ -17,8 +17,9 @@ inline std::string withDefines(std::string_view source, std::span<const std::str
     return out + std::string(source.substr(line));
 }
 
-/// The mesh program of the low tier: light worked out per vertex, shadows from one tap.
-inline constexpr std::array<std::string_view, 2> kLowTierMesh{"YS_VERTEX_LIGHT", "YS_ONE_TAP"};
+/// The mesh program of the low tier: light worked out per vertex, and no shadow map (the
+/// tier puts discs on the ground instead).
+inline constexpr std::array<std::string_view, 2> kLowTierMesh{"YS_VERTEX_LIGHT", "YS_NO_SHADOW_MAP"};
 
 /// Shared by every 3D program: the world bend moves a world point sideways along the camera's
 /// right by bend * depth^2, depth measured along the camera's forward.
@@ -56,7 +57,9 @@ inline constexpr const char* kMeshVertex =
     "#endif\n"
     "out vec3 vNormal;\n"
     "out vec3 vWorld;\n"
+    "#ifndef YS_NO_SHADOW_MAP\n"
     "out vec4 vShadow;\n"
+    "#endif\n"
     "out vec2 vUv;\n"
     "out vec4 vColor;\n"
     "void main() {\n"
@@ -69,7 +72,9 @@ inline constexpr const char* kMeshVertex =
     "    vWorld = world.xyz;\n"
     // Shadows are cast in the unbent world, so they stay on the surfaces that bend with them.
     // Looked up a little off the surface, along its normal: no self-shadowing stripes.
+    "#ifndef YS_NO_SHADOW_MAP\n"
     "    vShadow = uLightViewProjection * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);\n"
+    "#endif\n"
     "    vUv = aUv;\n"
     "    vColor = iColor;\n"
     // The same light as the pixels work out, once per corner: flat faces and small round
@@ -106,19 +111,21 @@ inline constexpr const char* kMeshFragment =
     "uniform highp float uShadowTexel;\n"
     "in vec3 vNormal;\n"
     "in highp vec3 vWorld;\n"
+    "#ifndef YS_NO_SHADOW_MAP\n"
     "in highp vec4 vShadow;\n"
+    "#endif\n"
     "in vec2 vUv;\n"
     "in vec4 vColor;\n"
     "out vec4 fragColor;\n"
     // Four filtered taps: soft-edged shadows without a blur pass.
     "float lightReaching() {\n"
+    "#ifdef YS_NO_SHADOW_MAP\n"
+    "    return 1.0;\n"
+    "#else\n"
     "    if (uShadowOn < 0.5) return 1.0;\n"
     "    highp vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;\n"
     "    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;\n"
     "    highp float z = p.z - 0.0012;\n"
-    "#ifdef YS_ONE_TAP\n"
-    "    return texture(uShadowMap, vec3(p.xy, z));\n"
-    "#else\n"
     "    highp float t = uShadowTexel * 1.2;\n"
     "    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), z));\n"
     "    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), z));\n"
@@ -235,6 +242,51 @@ inline constexpr const char* kQuadFragment =
     "void main() {\n"
     "    vec4 t = texture(uTexture, vUv);\n"
     "    fragColor = mix(t, vec4(1.0), step(vUv.x, -5.0)) * vColor;\n"
+    "}\n";
+
+/// Discs lying flat on the ground: each instance a centre, a radius and a strength. Only their
+/// alpha is written: one minus how much light they take away.
+inline constexpr const char* kBlobVertex =
+    "#version 300 es\n"
+    "layout(location = 0) in vec2 aCorner;\n"
+    "layout(location = 1) in vec4 iCentreRadius;\n"
+    "layout(location = 2) in float iStrength;\n"
+    "uniform mat4 uViewProjection;\n" YS_BEND_GLSL
+    "out vec2 vCorner;\n"
+    "out float vStrength;\n"
+    "void main() {\n"
+    "    vec3 p = iCentreRadius.xyz + vec3(aCorner.x, 0.0, aCorner.y) * iCentreRadius.w;\n"
+    "    vCorner = aCorner;\n"
+    "    vStrength = iStrength;\n"
+    "    gl_Position = uViewProjection * vec4(bendWorld(p), 1.0);\n"
+    "}\n";
+
+inline constexpr const char* kBlobFragment =
+    "#version 300 es\n"
+    "precision mediump float;\n"
+    "in vec2 vCorner;\n"
+    "in float vStrength;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    // Dark in the middle, fading out to nothing at the rim: no hard edge to alias.
+    "    float d = length(vCorner);\n"
+    "    fragColor = vec4(0.0, 0.0, 0.0, 1.0 - vStrength * (1.0 - smoothstep(0.2, 1.0, d)));\n"
+    "}\n";
+
+/// One triangle over the whole target, made from the vertex number alone.
+inline constexpr const char* kDarkenVertex =
+    "#version 300 es\n"
+    "void main() {\n"
+    "    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));\n"
+    "    gl_Position = vec4(p, 0.0, 1.0);\n"
+    "}\n";
+
+inline constexpr const char* kDarkenFragment =
+    "#version 300 es\n"
+    "precision mediump float;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "    fragColor = vec4(0.0, 0.0, 0.0, 1.0);\n"
     "}\n";
 
 #undef YS_BEND_GLSL

@@ -42,16 +42,26 @@ TEST_F(CullingGL, ShapesShrunkToNothingOrInactiveAreNeitherDrawnNorCast) {
     auto& inactive = shape(MeshKind::Cylinder, {0, 0, 4}, kRed);
     inactive.object().setActive(false);
 
-    const Image image = frame();
-    EXPECT_FALSE(image.pixel(kWidth / 2, kHeight / 2).r > 0.6f &&
-                 image.pixel(kWidth / 2, kHeight / 2).g < 0.3f);
-    EXPECT_EQ(renderer->stats().objects, 1) << "the floor alone";
-    EXPECT_EQ(renderer->stats().shadowCasters, 1) << "the floor alone";
+    // The high tier casts into its shadow map, the low one puts discs on the floor; the floor
+    // itself is in the map but too broad for a disc.
+    const auto cast = [this] {
+        const RenderStats& s = renderer->stats();
+        return renderer->tier() == RenderQuality::High ? s.shadowCasters - 1 : s.blobShadows;
+    };
+    for (const RenderQuality tier : {RenderQuality::High, RenderQuality::Low}) {
+        renderer->setQuality(tier);
+        shrunk.object().transform().setLocalScale(Vec3(0.0f));
+        const Image image = frame();
+        EXPECT_FALSE(image.pixel(kWidth / 2, kHeight / 2).r > 0.6f &&
+                     image.pixel(kWidth / 2, kHeight / 2).g < 0.3f);
+        EXPECT_EQ(renderer->stats().objects, 1) << "the floor alone";
+        EXPECT_EQ(cast(), 0) << "the floor alone";
 
-    shrunk.object().transform().setLocalScale(Vec3(0.5f));
-    frame();
-    EXPECT_EQ(renderer->stats().objects, 2) << "grown back, it is drawn again";
-    EXPECT_EQ(renderer->stats().shadowCasters, 2);
+        shrunk.object().transform().setLocalScale(Vec3(0.5f));
+        frame();
+        EXPECT_EQ(renderer->stats().objects, 2) << "grown back, it is drawn again";
+        EXPECT_EQ(cast(), 1) << "and casts again";
+    }
 }
 
 TEST_F(CullingGL, ShapesBehindTheCameraOrPastTheFarDistanceAreNotDrawn) {

@@ -38,12 +38,17 @@ TEST(RenderQuality, TheFlagNamesEachQuality) {
     EXPECT_EQ(parseQuality(""), std::nullopt);
 }
 
-TEST(RenderQuality, LowDropsMultisamplingAndShrinksTheShadowMap) {
+TEST(RenderQuality, LowDropsMultisamplingAndTheShadowMapAndHalvesTheScene) {
     const QualitySettings low = settingsOf(RenderQuality::Low);
     const QualitySettings high = settingsOf(RenderQuality::High);
     EXPECT_LE(low.samples, 1);
     EXPECT_EQ(high.samples, 4);
-    EXPECT_LT(low.shadowSize, high.shadowSize);
+    EXPECT_EQ(low.shadowSize, 0);
+    EXPECT_TRUE(low.blobShadows) << "discs on the ground instead";
+    EXPECT_GT(high.shadowSize, 0);
+    EXPECT_FALSE(high.blobShadows);
+    EXPECT_FLOAT_EQ(low.sceneScale, 0.5f);
+    EXPECT_FLOAT_EQ(high.sceneScale, 1.0f);
 }
 
 constexpr double kFast = 1.0 / 60.0;

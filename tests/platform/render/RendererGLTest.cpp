@@ -107,6 +107,7 @@ TEST_F(RendererGL, SettingASharedMaterialEndsTheTweenOnTheRenderersOwnCopy) {
 }
 
 TEST_F(RendererGL, ManyShapesOfAKindTakeOneDrawCallPerShapeKind) {
+    renderer->setQuality(RenderQuality::High);
     for (int i = 0; i < 300; ++i) {
         // Each has its own colour (its own material copy) and size, which must not split the
         // batch; all are as far away, so the spheres are drawn at one detail.
