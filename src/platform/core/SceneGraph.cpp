@@ -20,6 +20,7 @@ SceneObject& SceneGraph::createObject(std::string name, SceneObject* parent) {
     SceneObject& ref = *object;
     if (parent != nullptr) {
         ref.parent_ = parent;
+        ref.transform_.parentChanged();
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(object));
         ref.live_ = parent->live_;
@@ -36,6 +37,7 @@ std::unique_ptr<SceneObject> SceneGraph::newDetachedObject(std::string name) {
 SceneObject& SceneGraph::addRoot(std::unique_ptr<SceneObject> root, bool bringToLifeNow) {
     SceneObject& ref = *root;
     ref.parent_ = nullptr;
+    ref.transform_.parentChanged();
     ref.refreshActiveInHierarchy();
     roots_.push_back(std::move(root));
     hierarchyChanged();

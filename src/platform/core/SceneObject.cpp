@@ -72,6 +72,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     std::unique_ptr<SceneObject> self = std::move(*it);
     from.erase(it);
     parent_ = newParent;
+    transform_.parentChanged();
     if (newParent != nullptr) {
         newParent->children_.push_back(std::move(self));
     } else {
@@ -100,6 +101,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
 SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     SceneObject& ref = *child;
     ref.parent_ = this;
+    ref.transform_.parentChanged();
     ref.refreshActiveInHierarchy();
     children_.push_back(std::move(child));
     graph_->hierarchyChanged();
