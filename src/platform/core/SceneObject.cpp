@@ -154,6 +154,9 @@ Component& SceneObject::attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.object_ = this;
     components_.push_back(std::move(component));
+    // Appending leaves every first match first; only a remembered "none" may now be this one.
+    for (Found& f : found_)
+        if (f.component == nullptr) f = Found{};
     graph_->hierarchyChanged();
     if (live_ && activeInHierarchy() && !destroyPending_) {
         ref.createdCalled_ = true;

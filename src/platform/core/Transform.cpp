@@ -20,6 +20,7 @@ Mat4 Transform::localMatrix() const {
 void Transform::markStale() {
     stale_ = true;
     inverseStale_ = true;
+    ++revision_;
     for (const auto& child : owner_->children()) child->transform().changed();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Math.h"
 
 namespace ys {
@@ -63,6 +65,14 @@ class Transform {
     [[nodiscard]] Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
     [[nodiscard]] Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
+    /// Stays the same while neither this transform nor one above it changes or moves to another
+    /// parent, so whoever keeps a note of world values can compare this first. (It may change
+    /// when a value is set to what it was.)
+    [[nodiscard]] std::uint64_t worldRevision() const {
+        if (stale_) refresh();
+        return revision_;
+    }
+
     /// The world values below here must be derived again: the object moved to another parent.
     void parentChanged() { changed(); }
 
@@ -83,6 +93,8 @@ class Transform {
     // what they gave. A transform is never fresh below a stale one.
     mutable bool stale_ = true;
     mutable bool inverseStale_ = true;
+    /// Counts the times the world values went stale.
+    std::uint64_t revision_ = 0;
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vec3 worldScale_{1.0f};
     mutable Mat4 world_{1.0f};

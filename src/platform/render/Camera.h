@@ -51,6 +51,23 @@ class Camera : public Component {
     /// The screen point (pixels, y down) of a world point, with its depth in front of the camera.
     [[nodiscard]] Vec3 worldToScreen(const Vec3& world) const;
     [[nodiscard]] Vec3 worldToViewport(const Vec3& world) const;
+
+  private:
+    /// Projection times view with what it was made from: a frame maps many points (every
+    /// corner of every gate label) through a camera that stands still meanwhile.
+    struct Mapping {
+        Vec3 eye{0.0f};
+        Quat rotation{0.0f, 0.0f, 0.0f, 0.0f};
+        float fieldOfView = 0.0f;
+        float nearClip = 0.0f;
+        float farClip = 0.0f;
+        int width = 0;
+        int height = 0;
+        Vec3 forward{0.0f};
+        Mat4 viewProjection{0.0f};
+    };
+    [[nodiscard]] const Mapping& mapping() const;
+    mutable Mapping mapping_;
 };
 
 }  // namespace ys

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "platform/core/SceneGraph.h"
 #include "platform/core/TestComponents.h"
@@ -241,6 +242,45 @@ TEST(SceneGraph, ComponentLookUpsOnChildrenAndParents) {
     EXPECT_NE(leaf.getComponentInParent<OtherMarker>(), nullptr);
     EXPECT_EQ(leaf.getComponentInParent<Marker>()->value, 3);
     EXPECT_EQ(world.findComponent<Marker>()->value, 2);
+}
+
+TEST(SceneGraph, GetComponentAnswersStayRightAsComponentsAreAdded) {
+    struct Base : Component {};
+    struct Derived : Base {};
+    struct Third : Component {};
+    struct Fourth : Component {};
+    struct Fifth : Component {};
+    SceneGraph world;
+    SceneObject& o = world.createObject("o");
+
+    // Asked before there is one, then after: a remembered "none" must not stick.
+    EXPECT_EQ(o.getComponent<Marker>(), nullptr);
+    EXPECT_EQ(o.getComponent<Base>(), nullptr);
+    Marker& first = o.addComponent<Marker>();
+    EXPECT_EQ(o.getComponent<Marker>(), &first);
+    EXPECT_EQ(o.getComponent<Base>(), nullptr);
+
+    // A later component of a type already found leaves the first one the answer; a derived one
+    // answers for its base.
+    o.addComponent<Marker>();
+    EXPECT_EQ(o.getComponent<Marker>(), &first);
+    Derived& derived = o.addComponent<Derived>();
+    EXPECT_EQ(o.getComponent<Base>(), &derived);
+    EXPECT_EQ(o.getComponent<Derived>(), &derived);
+    EXPECT_EQ(std::as_const(o).getComponent<const Base>(), &derived);
+
+    // More types asked than are remembered: the early ones are looked up again, still right.
+    EXPECT_EQ(o.getComponent<Third>(), nullptr);
+    EXPECT_EQ(o.getComponent<Fourth>(), nullptr);
+    EXPECT_EQ(o.getComponent<Fifth>(), nullptr);
+    Fourth& fourth = o.addComponent<Fourth>();
+    EXPECT_EQ(o.getComponent<Marker>(), &first);
+    EXPECT_EQ(o.getComponent<Base>(), &derived);
+    EXPECT_EQ(o.getComponent<Fourth>(), &fourth);
+    EXPECT_EQ(o.getComponent<Third>(), nullptr);
+    EXPECT_EQ(o.getComponent<OtherMarker>(), nullptr);
+    // Another object's answers are its own.
+    EXPECT_EQ(world.createObject("p").getComponent<Marker>(), nullptr);
 }
 
 TEST(SceneGraph, KeptObjectsSurviveDestroySceneObjects) {
