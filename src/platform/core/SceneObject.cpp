@@ -79,7 +79,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
         graph_->roots_.push_back(std::move(self));
     }
     refreshActiveInHierarchy();
-    graph_->hierarchyChanged();
+    graph_->hierarchyChanged(*this);
 
     if (keepWorld) {
         transform_.setPosition(worldPosition);
@@ -104,7 +104,7 @@ SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     ref.transform_.parentChanged();
     ref.refreshActiveInHierarchy();
     children_.push_back(std::move(child));
-    graph_->hierarchyChanged();
+    graph_->hierarchyChanged(ref);
     if (live_) graph_->bringToLife(ref);
     return ref;
 }
@@ -123,7 +123,7 @@ void SceneObject::setSiblingIndex(std::size_t index) {
     auto self = std::move(siblings[from]);
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
-    graph_->hierarchyChanged();
+    graph_->hierarchyChanged(*this);
 }
 
 SceneObject* SceneObject::findChild(std::string_view path) const {
@@ -157,7 +157,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> component) {
     // Appending leaves every first match first; only a remembered "none" may now be this one.
     for (Found& f : found_)
         if (f.component == nullptr) f = Found{};
-    graph_->hierarchyChanged();
+    graph_->componentAdded(ref);
     if (live_ && activeInHierarchy() && !destroyPending_) {
         ref.createdCalled_ = true;
         ref.created();

@@ -198,6 +198,48 @@ TEST(SceneGraph, ComponentsOfATypeFollowTheHierarchy) {
     EXPECT_TRUE(world.componentsOfType<OtherMarker>().empty());
 }
 
+TEST(SceneGraph, ListsOfEachTypeFollowChangesThatTouchOnlyOthers) {
+    // Each step changes the hierarchy around components of one type; both lists are asked
+    // after every step, so one kept from before the step must still be right.
+    SceneGraph world;
+    SceneObject& a = world.createObject("a");
+    SceneObject& b = world.createObject("b");
+    SceneObject& p = world.createObject("p");
+    SceneObject& q = world.createObject("q", &world.createObject("between", &p));
+    Marker& ma = a.addComponent<Marker>();
+    Marker& mq = q.addComponent<Marker>();
+    OtherMarker& ob = b.addComponent<OtherMarker>();
+    using ::testing::ElementsAre;
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&ma, &mq));
+    EXPECT_THAT(world.componentsOfType<OtherMarker>(), ElementsAre(&ob));
+
+    // Roots p, b, a: the marker two levels down in p moves ahead of a's.
+    b.setSiblingIndex(0);
+    p.setSiblingIndex(0);
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&mq, &ma));
+    EXPECT_THAT(world.componentsOfType<OtherMarker>(), ElementsAre(&ob));
+
+    OtherMarker& oa = a.addComponent<OtherMarker>();
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&mq, &ma));
+    EXPECT_THAT(world.componentsOfType<OtherMarker>(), ElementsAre(&ob, &oa));
+
+    // Built apart, then adopted into the scene under b.
+    std::unique_ptr<SceneObject> built = world.newDetachedObject("built");
+    Marker& mBuilt = world.createObject("inner").addComponent<Marker>();
+    built->adoptChild(world.newDetachedObject("leaf"));
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&mq, &ma, &mBuilt));
+    Marker& mLeaf = built->child(0).addComponent<Marker>();
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&mq, &ma, &mBuilt)) << "not in the scene yet";
+    b.adoptChild(std::move(built));
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&mq, &mLeaf, &ma, &mBuilt));
+    EXPECT_THAT(world.componentsOfType<OtherMarker>(), ElementsAre(&ob, &oa));
+
+    world.destroy(b);
+    world.runDestroys();
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&mq, &ma, &mBuilt));
+    EXPECT_THAT(world.componentsOfType<OtherMarker>(), ElementsAre(&oa));
+}
+
 TEST(SceneGraph, FindByNameTagAndPathSeesActiveObjectsOnly) {
     SceneGraph world;
     SceneObject& canvas = world.createObject("Canvas");
