@@ -77,19 +77,18 @@ Vec4 roundAll(const Vec4& v) {
 
 }  // namespace
 
-// Aligned to a cache line, so what every update reads (the fields up to `active`) always lies
-// in the slot's first two lines, never across a third.
-struct alignas(64) TweenEngine::Slot {
+struct TweenEngine::Slot {
+    // What every update reads comes first, in the slot's first two cache lines.
     Vec4 from{0.0f};
     Vec4 to{0.0f};
     Ticks elapsed = 0;
     Ticks duration = 0;
     /// 1 / duration, so progress is one float multiply per update.
     float perTick = 0.0f;
-    std::uint32_t generation = 0;
     ApplyFn apply = nullptr;
     void* target = nullptr;
     std::int64_t createdFrame = 0;
+    std::uint32_t generation = 0;
     Ease easing = kDefaultEase;
     Interp mode = Interp::Lerp;
     bool snap = false;
