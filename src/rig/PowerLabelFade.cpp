@@ -29,12 +29,16 @@ void grow(Box& box, Vec2 point) {
 
 /// Grows `box` by the part of a world quad in front of the camera's near plane, as drawn: a
 /// label the camera is passing through covers the screen from its edge.
-void growByQuad(Box& box, const Camera& camera, float bend, const Vec3* quad) {
+void growByQuad(Box& box, const Camera& camera, const Camera::ScreenMapping& screen, float bend,
+                const Vec3* quad) {
     const Transform& eye = camera.transform();
-    const auto depth = [&](const Vec3& p) { return glm::dot(p - eye.position(), eye.forward()); };
+    const Vec3 eyeAt = eye.position();
+    const Vec3 forward = eye.forward();
+    const Vec3 right = eye.right();
+    const auto depth = [&](const Vec3& p) { return glm::dot(p - eyeAt, forward); };
     const float near = camera.nearClip;
     const auto draw = [&](const Vec3& p) {
-        grow(box, Vec2(camera.worldToScreen(p + eye.right() * WorldBend::offsetAt(bend, depth(p)))));
+        grow(box, Vec2(screen.worldToScreen(p + right * WorldBend::offsetAt(bend, depth(p)))));
     };
     for (std::size_t i = 0; i < 4; ++i) {
         const Vec3& a = quad[i];
@@ -103,7 +107,9 @@ PowerLabelFade::Box PowerLabelFade::labelBox(const SceneObject& label, const Cam
     corners_.clear();
     UiSystem::of(world()).drawnCorners(label, deviceScreen(world()), corners_);
     Box box = nothing();
-    for (std::size_t i = 0; i + 4 <= corners_.size(); i += 4) growByQuad(box, camera, bend, &corners_[i]);
+    const Camera::ScreenMapping screen = camera.screenMapping();
+    for (std::size_t i = 0; i + 4 <= corners_.size(); i += 4)
+        growByQuad(box, camera, screen, bend, &corners_[i]);
     return box;
 }
 

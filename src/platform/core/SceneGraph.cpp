@@ -8,6 +8,37 @@ SceneGraph::~SceneGraph() {
     destroyAll();
 }
 
+template <class Unaffected>
+void SceneGraph::advanceVersion(Unaffected&& unaffected) {
+    const std::uint64_t before = hierarchyVersion_++;
+    hookLists_.markStale();
+    // A pooled bullet moved to the scene root leaves the scene's cameras and canvases where they
+    // were in hierarchy order; their lists need no gathering again.
+    for (const auto& index : typeIndexes_)
+        if (index != nullptr && index->version == before && unaffected(*index))
+            index->version = hierarchyVersion_;
+}
+
+void SceneGraph::hierarchyChanged(const SceneObject& subtree) {
+    const SceneObject* top = &subtree;
+    while (top->parent_ != nullptr) top = top->parent_;
+    // A scene being built out of the graph changes nothing the graph lists.
+    const bool inGraph =
+        std::any_of(roots_.begin(), roots_.end(), [top](const auto& root) { return root.get() == top; });
+    advanceVersion([&subtree, inGraph](const TypeIndex& index) {
+        if (!inGraph) return true;
+        bool found = false;
+        const_cast<SceneObject&>(subtree).forEachInHierarchy([&](SceneObject& o) {
+            for (const auto& c : o.components_) found = found || index.matches(*c);
+        });
+        return !found;
+    });
+}
+
+void SceneGraph::componentAdded(const Component& component) {
+    advanceVersion([&component](const TypeIndex& index) { return !index.matches(component); });
+}
+
 void SceneGraph::destroyAll() {
     pendingDestroy_.clear();
     for (auto& root : roots_) root->destroyPending_ = true;
@@ -20,6 +51,7 @@ SceneObject& SceneGraph::createObject(std::string name, SceneObject* parent) {
     SceneObject& ref = *object;
     if (parent != nullptr) {
         ref.parent_ = parent;
+        ref.transform_.parentChanged();
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(object));
         ref.live_ = parent->live_;
@@ -36,16 +68,17 @@ std::unique_ptr<SceneObject> SceneGraph::newDetachedObject(std::string name) {
 SceneObject& SceneGraph::addRoot(std::unique_ptr<SceneObject> root, bool bringToLifeNow) {
     SceneObject& ref = *root;
     ref.parent_ = nullptr;
+    ref.transform_.parentChanged();
     ref.refreshActiveInHierarchy();
     roots_.push_back(std::move(root));
-    hierarchyChanged();
+    hierarchyChanged(ref);
     if (bringToLifeNow) bringToLife(ref);
     return ref;
 }
 
 void SceneGraph::bringToLife(SceneObject& root) {
     root.forEachInHierarchy([](SceneObject& o) { o.live_ = true; });
-    hierarchyChanged();
+    hierarchyChanged(root);
     root.runCreatedHooks();
 }
 
@@ -91,7 +124,7 @@ std::vector<std::unique_ptr<SceneObject>>& SceneGraph::siblingsOf(const SceneObj
 
 void SceneGraph::freeObject(std::unique_ptr<SceneObject>& owner) {
     SceneObject* object = owner.get();
-    hierarchyChanged();
+    hierarchyChanged(*object);
     // `destroyed` hooks first, for the whole subtree, while every object still exists.
     object->forEachInHierarchy([](SceneObject& o) {
         for (std::size_t i = 0; i < o.components_.size(); ++i) {

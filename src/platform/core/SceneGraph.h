@@ -4,12 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/HookLists.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/TypeSlot.h"
 
 namespace ys {
 
@@ -95,17 +94,20 @@ class SceneGraph {
     void freeObject(std::unique_ptr<SceneObject>& owner);
     std::vector<std::unique_ptr<SceneObject>>& siblingsOf(const SceneObject& object);
     std::uint64_t nextObjectId() { return nextObjectId_++; }
-    /// Components were added, objects moved, reordered, brought to life or freed: what is
-    /// gathered in hierarchy order must be gathered again.
-    void hierarchyChanged() {
-        ++hierarchyVersion_;
-        hookLists_.markStale();
-    }
+    /// Objects were moved, reordered, brought to life or freed with `subtree`: what is gathered
+    /// in hierarchy order must be gathered again, but for the types with nothing in it.
+    void hierarchyChanged(const SceneObject& subtree);
+    /// The same for a component added to an object.
+    void componentAdded(const Component& component);
 
     struct TypeIndex {
         std::uint64_t version = 0;
+        bool (*matches)(const Component&) = nullptr;
         std::vector<Component*> found;
     };
+    /// Moves the lists of the types `unaffected` clears to the new hierarchy version.
+    template <class Unaffected>
+    void advanceVersion(Unaffected&& unaffected);
 
     World* world_;
     std::uint64_t nextObjectId_ = 1;
@@ -113,12 +115,21 @@ class SceneGraph {
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<SceneObject*> pendingDestroy_;
     HookLists hookLists_;
-    mutable std::unordered_map<std::type_index, TypeIndex> typeIndexes_;
+    /// By TypeSlot; each index stays where it is, since callers hold on to its list.
+    mutable std::vector<std::unique_ptr<TypeIndex>> typeIndexes_;
 };
 
 template <class T>
 const std::vector<Component*>& SceneGraph::componentsOfType() const {
-    TypeIndex& index = typeIndexes_[std::type_index(typeid(T))];
+    const std::uint32_t slot = TypeSlot::of<T>();
+    if (slot >= typeIndexes_.size()) typeIndexes_.resize(slot + 1);
+    if (typeIndexes_[slot] == nullptr) {
+        typeIndexes_[slot] = std::make_unique<TypeIndex>();
+        typeIndexes_[slot]->matches = [](const Component& c) {
+            return dynamic_cast<const T*>(&c) != nullptr;
+        };
+    }
+    TypeIndex& index = *typeIndexes_[slot];
     if (index.version != hierarchyVersion_) {
         index.version = hierarchyVersion_;
         index.found.clear();

@@ -72,13 +72,14 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     std::unique_ptr<SceneObject> self = std::move(*it);
     from.erase(it);
     parent_ = newParent;
+    transform_.parentChanged();
     if (newParent != nullptr) {
         newParent->children_.push_back(std::move(self));
     } else {
         graph_->roots_.push_back(std::move(self));
     }
     refreshActiveInHierarchy();
-    graph_->hierarchyChanged();
+    graph_->hierarchyChanged(*this);
 
     if (keepWorld) {
         transform_.setPosition(worldPosition);
@@ -100,9 +101,10 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
 SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     SceneObject& ref = *child;
     ref.parent_ = this;
+    ref.transform_.parentChanged();
     ref.refreshActiveInHierarchy();
     children_.push_back(std::move(child));
-    graph_->hierarchyChanged();
+    graph_->hierarchyChanged(ref);
     if (live_) graph_->bringToLife(ref);
     return ref;
 }
@@ -121,7 +123,7 @@ void SceneObject::setSiblingIndex(std::size_t index) {
     auto self = std::move(siblings[from]);
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
-    graph_->hierarchyChanged();
+    graph_->hierarchyChanged(*this);
 }
 
 SceneObject* SceneObject::findChild(std::string_view path) const {
@@ -152,7 +154,10 @@ Component& SceneObject::attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.object_ = this;
     components_.push_back(std::move(component));
-    graph_->hierarchyChanged();
+    // Appending leaves every first match first; only a remembered "none" may now be this one.
+    for (Found& f : found_)
+        if (f.component == nullptr) f = Found{};
+    graph_->componentAdded(ref);
     if (live_ && activeInHierarchy() && !destroyPending_) {
         ref.createdCalled_ = true;
         ref.created();

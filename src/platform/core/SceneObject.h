@@ -10,6 +10,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeSlot.h"
 
 namespace ys {
 
@@ -89,12 +90,20 @@ class SceneObject {
     Component& attach(std::unique_ptr<Component> component);
     [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    /// First component of type T on this object.
+    /// First component of type T on this object. The answer, none included, is remembered for
+    /// the few types last asked about until a component is added: layouts and game code ask the
+    /// same objects for the same types every frame.
     template <class T>
     [[nodiscard]] T* getComponent() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+        const std::uint32_t slot = TypeSlot::of<T>();
+        for (const Found& f : found_)
+            if (f.slot == slot) return static_cast<T*>(f.component);
+        T* found = nullptr;
+        for (const auto& c : components_) {
+            if ((found = dynamic_cast<T*>(c.get())) != nullptr) break;
+        }
+        remember(slot, const_cast<void*>(static_cast<const void*>(found)));
+        return found;
     }
     /// First component of type T on this object or a descendant, in hierarchy order.
     template <class T>
@@ -112,6 +121,10 @@ class SceneObject {
     friend class World;
 
     void runCreatedHooks();
+    void remember(std::uint32_t slot, void* component) const {
+        found_[nextFound_] = {slot, component};
+        nextFound_ = static_cast<std::uint8_t>((nextFound_ + 1) % kRemembered);
+    }
     /// Sets the cached active-in-hierarchy flag from the parent's and passes a change down.
     void refreshActiveInHierarchy();
 
@@ -131,6 +144,15 @@ class SceneObject {
     Transform transform_;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    /// getComponent's answers (the component as the asked type, or null) by TypeSlot.
+    struct Found {
+        std::uint32_t slot = kNoSlot;
+        void* component = nullptr;
+    };
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+    static constexpr std::uint8_t kRemembered = 4;
+    mutable Found found_[kRemembered];
+    mutable std::uint8_t nextFound_ = 0;
 };
 
 bool Component::isActiveAndEnabled() const {

@@ -17,9 +17,35 @@ Mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-Mat4 Transform::localToWorld() const {
+void Transform::markStale() {
+    stale_ = true;
+    inverseStale_ = true;
+    ++revision_;
+    for (const auto& child : owner_->children()) child->transform().changed();
+}
+
+void Transform::refresh() const {
     const Transform* p = parent();
-    return p != nullptr ? p->localToWorld() * localMatrix() : localMatrix();
+    if (p != nullptr) {
+        if (p->stale_) p->refresh();
+        world_ = p->world_ * localMatrix();
+        worldRotation_ = glm::normalize(p->worldRotation_ * localRotation_);
+        worldScale_ = p->worldScale_ * localScale_;
+    } else {
+        world_ = localMatrix();
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    stale_ = false;
+}
+
+Mat4 Transform::worldToLocal() const {
+    if (stale_) refresh();
+    if (inverseStale_) {
+        inverse_ = glm::inverse(world_);
+        inverseStale_ = false;
+    }
+    return inverse_;
 }
 
 Vec3 Transform::position() const {
@@ -30,22 +56,24 @@ Vec3 Transform::position() const {
 void Transform::setPosition(const Vec3& world) {
     const Transform* p = parent();
     localPosition_ = p != nullptr ? p->inverseTransformPoint(world) : world;
+    changed();
 }
 
 Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p != nullptr ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+    if (stale_) refresh();
+    return worldRotation_;
 }
 
 void Transform::setRotation(const Quat& world) {
     const Transform* p = parent();
     localRotation_ =
         p != nullptr ? glm::normalize(glm::inverse(p->rotation()) * world) : glm::normalize(world);
+    changed();
 }
 
 Vec3 Transform::lossyScale() const {
-    const Transform* p = parent();
-    return p != nullptr ? p->lossyScale() * localScale_ : localScale_;
+    if (stale_) refresh();
+    return worldScale_;
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {

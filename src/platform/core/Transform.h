@@ -1,13 +1,17 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Math.h"
 
 namespace ys {
 
 class SceneObject;
 
-/// Position, rotation and scale of a scene object relative to its parent; world values are
-/// derived through the parent chain on every read, so they are never stale.
+/// Position, rotation and scale of a scene object relative to its parent. World values are
+/// derived through the parent chain and kept until this transform or one above it changes: a
+/// frame reads the same world matrices many times (physics, labels, cameras, bones), and most
+/// objects do not move.
 class Transform {
   public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
@@ -19,13 +23,25 @@ class Transform {
     [[nodiscard]] Transform* parent() const;
 
     [[nodiscard]] const Vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        changed();
+    }
     [[nodiscard]] const Quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        changed();
+    }
     [[nodiscard]] const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        changed();
+    }
     [[nodiscard]] Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+    void setLocalEulerAngles(const Vec3& degrees) {
+        localRotation_ = quatFromEuler(degrees);
+        changed();
+    }
 
     [[nodiscard]] Vec3 position() const;
     void setPosition(const Vec3& world);
@@ -37,8 +53,11 @@ class Transform {
     [[nodiscard]] Vec3 lossyScale() const;
 
     [[nodiscard]] Mat4 localMatrix() const;
-    [[nodiscard]] Mat4 localToWorld() const;
-    [[nodiscard]] Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+    [[nodiscard]] Mat4 localToWorld() const {
+        if (stale_) refresh();
+        return world_;
+    }
+    [[nodiscard]] Mat4 worldToLocal() const;
     [[nodiscard]] Vec3 transformPoint(const Vec3& local) const;
     [[nodiscard]] Vec3 inverseTransformPoint(const Vec3& world) const;
 
@@ -46,11 +65,40 @@ class Transform {
     [[nodiscard]] Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
     [[nodiscard]] Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
+    /// Stays the same while neither this transform nor one above it changes or moves to another
+    /// parent, so whoever keeps a note of world values can compare this first. (It may change
+    /// when a value is set to what it was.)
+    [[nodiscard]] std::uint64_t worldRevision() const {
+        if (stale_) refresh();
+        return revision_;
+    }
+
+    /// The world values below here must be derived again: the object moved to another parent.
+    void parentChanged() { changed(); }
+
   private:
+    void changed() {
+        // Below a stale transform everything is stale already.
+        if (!stale_) markStale();
+    }
+    void markStale();
+    /// Derives the world values from the parent's, which it brings up to date first.
+    void refresh() const;
+
     SceneObject* owner_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    // Derived from the chain above, computed as the uncached reads did, so each is bit for bit
+    // what they gave. A transform is never fresh below a stale one.
+    mutable bool stale_ = true;
+    mutable bool inverseStale_ = true;
+    /// Counts the times the world values went stale.
+    std::uint64_t revision_ = 0;
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
+    mutable Mat4 world_{1.0f};
+    mutable Mat4 inverse_{1.0f};
 };
 
 }  // namespace ys

@@ -54,10 +54,15 @@ void record(std::vector<ChainLink>& links, const SceneObject* from, const SceneO
         const Transform& t = o->transform();
         links.push_back({o, t.localPosition(), t.localRotation(), t.localScale()});
     }
+    if (!links.empty()) links.front().revision = from->transform().worldRevision();
 }
 
 /// Nothing between `from` and `stop` was moved or re-parented since `record`.
 bool unchanged(const std::vector<ChainLink>& links, const SceneObject* from, const SceneObject* stop) {
+    // Most objects stood still: their world revision says so without a walk.
+    if (!links.empty() && links.front().object == from &&
+        from->transform().worldRevision() == links.front().revision)
+        return true;
     const SceneObject* o = from;
     for (const ChainLink& link : links) {
         if (o != link.object) return false;

@@ -66,16 +66,28 @@ Vec3 Camera::screenToWorld(const Vec3& screen) const {
     return viewportToWorld(screenToViewport(screen));
 }
 
-Vec3 Camera::worldToViewport(const Vec3& world) const {
-    const Vec4 clip = projectionMatrix() * viewMatrix() * Vec4(world, 1.0f);
+const Camera::ScreenMapping& Camera::mapping() const {
     const Transform& t = object().transform();
-    const float depth = glm::dot(world - t.position(), t.forward());
-    if (std::abs(clip.w) < 1e-6f) return {0.5f, 0.5f, depth};
-    return {(clip.x / clip.w + 1.0f) * 0.5f, (clip.y / clip.w + 1.0f) * 0.5f, depth};
+    const Vec3 eye = t.position();
+    const Quat rotation = t.rotation();
+    const int width = pixelWidth();
+    const int height = pixelHeight();
+    ScreenMapping& m = mapping_;
+    if (eye != m.eye || rotation != m.rotation || fieldOfView != m.fieldOfView || nearClip != m.nearClip ||
+        farClip != m.farClip || width != m.width || height != m.height) {
+        m = {eye,      rotation,    fieldOfView,
+             nearClip, farClip,     width,
+             height,   t.forward(), projectionMatrix() * viewMatrix()};
+    }
+    return m;
+}
+
+Vec3 Camera::worldToViewport(const Vec3& world) const {
+    return mapping().worldToViewport(world);
 }
 
 Vec3 Camera::worldToScreen(const Vec3& world) const {
-    return viewportToScreen(worldToViewport(world));
+    return mapping().worldToScreen(world);
 }
 
 }  // namespace ys

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/scene/FieldTable.h"
@@ -51,6 +53,39 @@ class Camera : public Component {
     /// The screen point (pixels, y down) of a world point, with its depth in front of the camera.
     [[nodiscard]] Vec3 worldToScreen(const Vec3& world) const;
     [[nodiscard]] Vec3 worldToViewport(const Vec3& world) const;
+
+    /// How world points map to the screen as the camera and screen stand now: the same points
+    /// worldToScreen gives, for code that maps many points before anything moves.
+    struct ScreenMapping {
+        Vec3 eye{0.0f};
+        Quat rotation{0.0f, 0.0f, 0.0f, 0.0f};
+        float fieldOfView = 0.0f;
+        float nearClip = 0.0f;
+        float farClip = 0.0f;
+        int width = 0;
+        int height = 0;
+        Vec3 forward{0.0f};
+        Mat4 viewProjection{0.0f};
+
+        [[nodiscard]] Vec3 worldToViewport(const Vec3& world) const {
+            const Vec4 clip = viewProjection * Vec4(world, 1.0f);
+            const float depth = glm::dot(world - eye, forward);
+            if (std::abs(clip.w) < 1e-6f) return {0.5f, 0.5f, depth};
+            return {(clip.x / clip.w + 1.0f) * 0.5f, (clip.y / clip.w + 1.0f) * 0.5f, depth};
+        }
+        [[nodiscard]] Vec3 worldToScreen(const Vec3& world) const {
+            const Vec3 viewport = worldToViewport(world);
+            return {viewport.x * static_cast<float>(width), (1.0f - viewport.y) * static_cast<float>(height),
+                    viewport.z};
+        }
+    };
+    [[nodiscard]] ScreenMapping screenMapping() const { return mapping(); }
+
+  private:
+    /// Made again only when something it is made from changed: a frame maps many points (every
+    /// corner of every gate label) through a camera that stands still meanwhile.
+    [[nodiscard]] const ScreenMapping& mapping() const;
+    mutable ScreenMapping mapping_;
 };
 
 }  // namespace ys

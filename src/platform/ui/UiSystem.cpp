@@ -270,8 +270,14 @@ void UiSystem::drawnCorners(const SceneObject& object, Vec2 screen, std::vector<
     for (const SceneObject* o = &object; o != nullptr; o = o->parent())
         if (auto* canvas = o->getComponent<Canvas>()) root = canvas;
     if (root == nullptr || !root->enabled()) return;
-    layoutCanvas(*root, screen, [&](const UiNode& node) {
-        if (!isBelow(*node.object, object)) return;
+    // Only the way down to the object is laid out, then everything below it: the rest of the
+    // canvas places nothing here. Every object on the way is active, as the object is.
+    path_.clear();
+    for (const SceneObject* o = &object; o != &root->object(); o = o->parent()) path_.push_back(o);
+    UiNode start = ui_detail::canvasNode(*root, screen);
+    for (std::size_t i = path_.size(); i-- > 0;)
+        start = ui_detail::childNode(start, const_cast<SceneObject&>(*path_[i]));
+    const auto visit = [&](const UiNode& node) {
         for (const auto& component : node.object->components()) {
             if (!component->enabled()) continue;
             bool draws = false;
@@ -283,7 +289,9 @@ void UiSystem::drawnCorners(const SceneObject& object, Vec2 screen, std::vector<
             for (const Vec3& corner : node.corners()) out.push_back(corner);
             return;
         }
-    });
+    };
+    visit(start);
+    ui_detail::layoutBelow(start, visit);
 }
 
 void UiSystem::sampleInput(World& world) {

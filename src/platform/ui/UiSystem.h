@@ -75,6 +75,7 @@ class UiSystem : public System {
     /// Scratch lists kept between frames so drawing allocates nothing once warmed up.
     std::vector<Canvas*> canvases_;
     std::vector<LineSpan> lines_;
+    std::vector<const SceneObject*> path_;
     /// The button the pointer went down on, until it comes up.
     Button* pressed_ = nullptr;
 };

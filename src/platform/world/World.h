@@ -11,6 +11,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/core/SceneGraph.h"
 #include "platform/core/System.h"
+#include "platform/core/TypeSlot.h"
 #include "platform/data/Random.h"
 #include "platform/scene/SceneHost.h"
 #include "platform/sequence/Sequencer.h"
@@ -86,12 +87,13 @@ class World final : public SceneGraph, public SceneHost {
     [[nodiscard]] T* system() const {
         // Asked many times a frame (every label corner asks for the device). Systems are never
         // removed, so one found stays found.
-        const std::type_index type(typeid(T));
-        for (const auto& [known, found] : systemsByType_)
-            if (known == type) return static_cast<T*>(found);
+        const std::uint32_t slot = TypeSlot::of<T>();
+        if (slot < systemsByType_.size() && systemsByType_[slot] != nullptr)
+            return static_cast<T*>(systemsByType_[slot]);
         for (const auto& s : systems_) {
             if (auto* t = dynamic_cast<T*>(s.get())) {
-                systemsByType_.emplace_back(type, t);
+                if (slot >= systemsByType_.size()) systemsByType_.resize(slot + 1, nullptr);
+                systemsByType_[slot] = t;
                 return t;
             }
         }
@@ -151,8 +153,8 @@ class World final : public SceneGraph, public SceneHost {
     Assets assets_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<System>> systems_;
-    /// The systems asked for by type so far; only ever added to, on the main thread.
-    mutable std::vector<std::pair<std::type_index, void*>> systemsByType_;
+    /// The systems asked for by type so far, by TypeSlot; only ever added to, on the main thread.
+    mutable std::vector<void*> systemsByType_;
     std::unordered_map<std::type_index, void*> services_;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "platform/core/SceneGraph.h"
 #include "platform/core/TestComponents.h"
@@ -197,6 +198,48 @@ TEST(SceneGraph, ComponentsOfATypeFollowTheHierarchy) {
     EXPECT_TRUE(world.componentsOfType<OtherMarker>().empty());
 }
 
+TEST(SceneGraph, ListsOfEachTypeFollowChangesThatTouchOnlyOthers) {
+    // Each step changes the hierarchy around components of one type; both lists are asked
+    // after every step, so one kept from before the step must still be right.
+    SceneGraph world;
+    SceneObject& a = world.createObject("a");
+    SceneObject& b = world.createObject("b");
+    SceneObject& p = world.createObject("p");
+    SceneObject& q = world.createObject("q", &world.createObject("between", &p));
+    Marker& ma = a.addComponent<Marker>();
+    Marker& mq = q.addComponent<Marker>();
+    OtherMarker& ob = b.addComponent<OtherMarker>();
+    using ::testing::ElementsAre;
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&ma, &mq));
+    EXPECT_THAT(world.componentsOfType<OtherMarker>(), ElementsAre(&ob));
+
+    // Roots p, b, a: the marker two levels down in p moves ahead of a's.
+    b.setSiblingIndex(0);
+    p.setSiblingIndex(0);
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&mq, &ma));
+    EXPECT_THAT(world.componentsOfType<OtherMarker>(), ElementsAre(&ob));
+
+    OtherMarker& oa = a.addComponent<OtherMarker>();
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&mq, &ma));
+    EXPECT_THAT(world.componentsOfType<OtherMarker>(), ElementsAre(&ob, &oa));
+
+    // Built apart, then adopted into the scene under b.
+    std::unique_ptr<SceneObject> built = world.newDetachedObject("built");
+    Marker& mBuilt = world.createObject("inner").addComponent<Marker>();
+    built->adoptChild(world.newDetachedObject("leaf"));
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&mq, &ma, &mBuilt));
+    Marker& mLeaf = built->child(0).addComponent<Marker>();
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&mq, &ma, &mBuilt)) << "not in the scene yet";
+    b.adoptChild(std::move(built));
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&mq, &mLeaf, &ma, &mBuilt));
+    EXPECT_THAT(world.componentsOfType<OtherMarker>(), ElementsAre(&ob, &oa));
+
+    world.destroy(b);
+    world.runDestroys();
+    EXPECT_THAT(world.componentsOfType<Marker>(), ElementsAre(&mq, &ma, &mBuilt));
+    EXPECT_THAT(world.componentsOfType<OtherMarker>(), ElementsAre(&oa));
+}
+
 TEST(SceneGraph, FindByNameTagAndPathSeesActiveObjectsOnly) {
     SceneGraph world;
     SceneObject& canvas = world.createObject("Canvas");
@@ -241,6 +284,45 @@ TEST(SceneGraph, ComponentLookUpsOnChildrenAndParents) {
     EXPECT_NE(leaf.getComponentInParent<OtherMarker>(), nullptr);
     EXPECT_EQ(leaf.getComponentInParent<Marker>()->value, 3);
     EXPECT_EQ(world.findComponent<Marker>()->value, 2);
+}
+
+TEST(SceneGraph, GetComponentAnswersStayRightAsComponentsAreAdded) {
+    struct Base : Component {};
+    struct Derived : Base {};
+    struct Third : Component {};
+    struct Fourth : Component {};
+    struct Fifth : Component {};
+    SceneGraph world;
+    SceneObject& o = world.createObject("o");
+
+    // Asked before there is one, then after: a remembered "none" must not stick.
+    EXPECT_EQ(o.getComponent<Marker>(), nullptr);
+    EXPECT_EQ(o.getComponent<Base>(), nullptr);
+    Marker& first = o.addComponent<Marker>();
+    EXPECT_EQ(o.getComponent<Marker>(), &first);
+    EXPECT_EQ(o.getComponent<Base>(), nullptr);
+
+    // A later component of a type already found leaves the first one the answer; a derived one
+    // answers for its base.
+    o.addComponent<Marker>();
+    EXPECT_EQ(o.getComponent<Marker>(), &first);
+    Derived& derived = o.addComponent<Derived>();
+    EXPECT_EQ(o.getComponent<Base>(), &derived);
+    EXPECT_EQ(o.getComponent<Derived>(), &derived);
+    EXPECT_EQ(std::as_const(o).getComponent<const Base>(), &derived);
+
+    // More types asked than are remembered: the early ones are looked up again, still right.
+    EXPECT_EQ(o.getComponent<Third>(), nullptr);
+    EXPECT_EQ(o.getComponent<Fourth>(), nullptr);
+    EXPECT_EQ(o.getComponent<Fifth>(), nullptr);
+    Fourth& fourth = o.addComponent<Fourth>();
+    EXPECT_EQ(o.getComponent<Marker>(), &first);
+    EXPECT_EQ(o.getComponent<Base>(), &derived);
+    EXPECT_EQ(o.getComponent<Fourth>(), &fourth);
+    EXPECT_EQ(o.getComponent<Third>(), nullptr);
+    EXPECT_EQ(o.getComponent<OtherMarker>(), nullptr);
+    // Another object's answers are its own.
+    EXPECT_EQ(world.createObject("p").getComponent<Marker>(), nullptr);
 }
 
 TEST(SceneGraph, KeptObjectsSurviveDestroySceneObjects) {

@@ -52,6 +52,47 @@ TEST_F(CameraTest, DepthIsDistanceAlongTheCameraForward) {
     expectNear(camera->worldToScreen(ahead), {270, 480, 12}, 1e-2f);
 }
 
+TEST_F(CameraTest, ScreenPointsFollowEveryChangeToTheCamera) {
+    // Points are mapped many at a time through a camera that keeps still; any change to what
+    // the mapping is made from shows in the next point.
+    const Vec3 point(2, 3, 8);
+    const struct {
+        const char* what;
+        std::function<void(Camera&)> change;
+    } changes[] = {
+        {"moved",
+         [](Camera& c) {
+             c.object().transform().setPosition({0, 4, -6});
+         }},
+        {"turned",
+         [](Camera& c) {
+             c.object().transform().setEulerAngles({20, 0, 0});
+         }},
+        {"its parent moved",
+         [](Camera& c) {
+             SceneObject& rig = c.world().createObject("Rig");
+             c.object().setParent(&rig, false);
+             rig.transform().setPosition({0, 0, 1});
+         }},
+        {"narrower", [](Camera& c) { c.fieldOfView = 40.0f; }},
+        {"screen resized", [](Camera& c) { c.setPixelSize(1080, 1920); }},
+    };
+    for (const auto& change : changes) {
+        const Vec3 before = camera->worldToScreen(point);
+        change.change(*camera);
+        const Vec3 after = camera->worldToScreen(point);
+        EXPECT_NE(after, before) << change.what;
+        // What the uncached products give.
+        const Vec4 clip = camera->projectionMatrix() * camera->viewMatrix() * Vec4(point, 1.0f);
+        const Transform& t = camera->object().transform();
+        const Vec3 expected(
+            (clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(camera->pixelWidth()),
+            (1.0f - (clip.y / clip.w + 1.0f) * 0.5f) * static_cast<float>(camera->pixelHeight()),
+            glm::dot(point - t.position(), t.forward()));
+        expectNear(after, expected, 1e-3f);
+    }
+}
+
 TEST(CameraOrientation, WorldRightIsScreenRightAndWorldUpIsScreenUp) {
     World world;
     auto& camera = world.createObject("Camera").addComponent<Camera>();
