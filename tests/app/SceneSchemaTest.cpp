@@ -104,6 +104,8 @@ const Case kAccepted[] = {
     {"a template use with overrides",
      R"({"objects": [{"template": "Track/GatePair", "position": [0, 0, 4], "overrides": {
         "Left": {"active": false, "components": [{"type": "SingleDoor", "doorType": "Add", "yearAddInt": 3}]}}}]})"},
+    {"paths from the roots of the scene", R"({"components": [{"type": "CameraScript", "target": "/Player"},
+        {"type": "Button", "onClick": {"target": "/GameManager", "method": "startGame"}}]})"},
     {"a component switched off",
      R"({"objects": [{"name": "A", "components": [{"type": "Text", "enabled": false}]}]})"},
 };

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/core/SceneGraph.h"
-#include "platform/scene/FileScope.h"
 #include "platform/scene/SceneHost.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Template.h"
@@ -167,13 +169,15 @@ void ObjectBuilder::readComponentFields(const Json& decl, Component& component, 
             continue;
         }
         field->read(target, value, ctx);
-        if (field->refersToObjects) scope.pending.push_back({target, field, &value, ctx.pointer()});
+        if (field->refersToObjects)
+            scope.pending.push_back({target, field, &value, ctx.pointer(), {}, nullptr, {}});
     }
 }
 
 std::unique_ptr<SceneObject> ObjectBuilder::buildTemplateUse(const Json& decl, ReadContext& ctx,
                                                              FileScope& scope) {
     checkKeys(decl, kTemplateUseKeys, "a template use", ctx);
+    const std::string usePointer = ctx.pointer();
     const Json& nameValue = decl["template"];
     if (!nameValue.is_string()) {
         auto step = ctx.at("template");
@@ -190,8 +194,14 @@ std::unique_ptr<SceneObject> ObjectBuilder::buildTemplateUse(const Json& decl, R
         } else if (t->state_ == Template::State::Building) {
             ctx.error("template \"" + templateName + "\" is used inside itself");
         } else {
-            instance = buildTemplate(*t, ctx.errors());
+            std::vector<FileScope::Pending> forScene;
+            instance = buildTemplate(*t, ctx.errors(), &forScene);
             if (instance == nullptr) ctx.error("template \"" + templateName + "\" has errors");
+            // Before the overrides' own fields, so an override still has the last word.
+            for (FileScope::Pending& field : forScene) {
+                field.usePointer = usePointer;
+                scope.pending.push_back(std::move(field));
+            }
         }
     }
     if (instance == nullptr) return placeholder(decl, templateName);
@@ -268,17 +278,69 @@ void ObjectBuilder::applyOverride(const Json& change, SceneObject& target, std::
 void ObjectBuilder::resolve(FileScope& scope, ReadContext& ctx) {
     const std::string pointer = ctx.pointer();
     ctx.setPass(ReadContext::Pass::References);
-    for (const FileScope::Pending& p : scope.pending) {
+    // Once a field waits for the scene, the values written over it later wait too, so the last
+    // one written is still the one that stays.
+    std::set<std::pair<const void*, const FieldEntry*>> waiting;
+    const auto leaveForScene = [&](FileScope::Pending& p) {
+        waiting.emplace(p.target, p.entry);
+        if (p.fileRoot == nullptr) {
+            p.fileRoot = scope.root();
+            p.templateName = scope.templateName();
+        }
+        scope.forScene.push_back(std::move(p));
+    };
+    // A template's value the scene writes over is still read (a record keeps what the later
+    // value leaves out), but what it cannot find is no longer the scene's problem.
+    std::map<std::pair<const void*, const FieldEntry*>, std::size_t> lastWrite;
+    for (std::size_t i = 0; i < scope.pending.size(); ++i)
+        lastWrite[{scope.pending[i].target, scope.pending[i].entry}] = i;
+    for (std::size_t i = 0; i < scope.pending.size(); ++i) {
+        FileScope::Pending& p = scope.pending[i];
+        const bool fromTemplate = p.fileRoot != nullptr;
+        if (scope.sceneRoots() == nullptr && (fromTemplate || waiting.contains({p.target, p.entry}))) {
+            leaveForScene(p);
+            continue;
+        }
+        if (fromTemplate) {
+            const bool writtenOver = lastWrite[{p.target, p.entry}] != i;
+            resolveFromTemplate(p, *scope.sceneRoots(), writtenOver ? nullptr : &ctx);
+            continue;
+        }
         ctx.setPointer(p.pointer);
         p.entry->read(p.target, *p.value, ctx);
+        if (scope.takeWaiting()) leaveForScene(p);
     }
     scope.pending.clear();
     ctx.setPass(ReadContext::Pass::Values);
     ctx.setPointer(pointer);
 }
 
-std::unique_ptr<SceneObject> ObjectBuilder::buildTemplate(const Template& t,
-                                                          std::vector<std::string>& errors) {
+void ObjectBuilder::resolveForScene(std::vector<FileScope::Pending>& fields, const FileScope::Roots& roots,
+                                    ReadContext& ctx) {
+    const std::string pointer = ctx.pointer();
+    for (const FileScope::Pending& p : fields) resolveFromTemplate(p, roots, &ctx);
+    fields.clear();
+    ctx.setPointer(pointer);
+}
+
+void ObjectBuilder::resolveFromTemplate(const FileScope::Pending& field, const FileScope::Roots& roots,
+                                        ReadContext* report) {
+    // Read as the template file wrote it, its own paths from its copy's root...
+    FileScope lookup(*world_, field.fileRoot, field.templateName, &roots);
+    std::vector<std::string> errors;
+    ReadContext inTemplate(errors, {}, &lookup);
+    inTemplate.setPass(ReadContext::Pass::References);
+    inTemplate.setPointer(field.pointer);
+    field.entry->read(field.target, *field.value, inTemplate);
+    // ...but reported where the scene uses it: the template alone cannot know the scene.
+    if (report == nullptr) return;
+    report->setPointer(field.usePointer);
+    for (const std::string& line : errors)
+        report->error("template \"" + field.templateName + "\", field " + line);
+}
+
+std::unique_ptr<SceneObject> ObjectBuilder::buildTemplate(const Template& t, std::vector<std::string>& errors,
+                                                          std::vector<FileScope::Pending>* forScene) {
     if (t.state_ == Template::State::Broken) {
         errors.insert(errors.end(), t.errors_.begin(), t.errors_.end());
         return nullptr;
@@ -286,7 +348,9 @@ std::unique_ptr<SceneObject> ObjectBuilder::buildTemplate(const Template& t,
     if (t.state_ == Template::State::Building) return nullptr;
     t.state_ = Template::State::Building;
     std::vector<std::string> own;
-    std::unique_ptr<SceneObject> root = buildDeclaration(t.declaration_, t.displayFile_, t.name_, own);
+    std::vector<FileScope::Pending> waiting;
+    std::unique_ptr<SceneObject> root =
+        buildDeclaration(t.declaration_, t.displayFile_, t.name_, own, &waiting);
     if (!own.empty()) {
         t.state_ = Template::State::Broken;
         t.errors_ = own;
@@ -294,17 +358,24 @@ std::unique_ptr<SceneObject> ObjectBuilder::buildTemplate(const Template& t,
         return nullptr;
     }
     t.state_ = Template::State::Good;
+    if (forScene != nullptr)
+        forScene->insert(forScene->end(), std::make_move_iterator(waiting.begin()),
+                         std::make_move_iterator(waiting.end()));
     return root;
 }
 
 std::unique_ptr<SceneObject> ObjectBuilder::buildDeclaration(const Json& decl, const std::string& displayFile,
                                                              std::string_view defaultName,
-                                                             std::vector<std::string>& errors) {
-    FileScope scope(*world_, static_cast<SceneObject*>(nullptr));
+                                                             std::vector<std::string>& errors,
+                                                             std::vector<FileScope::Pending>* forScene) {
+    FileScope scope(*world_, static_cast<SceneObject*>(nullptr), std::string(defaultName));
     ReadContext ctx(errors, displayFile, &scope);
     std::unique_ptr<SceneObject> root = buildObject(decl, ctx, scope, defaultName);
     scope.setRoot(root.get());
     resolve(scope, ctx);
+    if (forScene != nullptr)
+        forScene->insert(forScene->end(), std::make_move_iterator(scope.forScene.begin()),
+                         std::make_move_iterator(scope.forScene.end()));
     return root;
 }
 

@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/FileScope.h"
 #include "platform/scene/ReadContext.h"
 
 namespace ys {
 
-class FileScope;
 class SceneManager;
 class SceneObject;
 class Template;
@@ -30,16 +30,24 @@ class ObjectBuilder {
     /// cannot be built becomes an empty placeholder, so the rest of the file is still checked.
     std::unique_ptr<SceneObject> buildObject(const nlohmann::json& decl, ReadContext& ctx, FileScope& scope,
                                              std::string_view defaultName = {});
-    /// The references pass over everything the scope collected.
+    /// The references pass over everything the scope collected. A template's scope moves the
+    /// fields that wait for the scene's roots to its `forScene`.
     void resolve(FileScope& scope, ReadContext& ctx);
+    /// Reads fields a template left for the scene, among `roots`. Errors name the template and
+    /// the field, at the pointer where the file of `ctx` uses the template.
+    void resolveForScene(std::vector<FileScope::Pending>& fields, const FileScope::Roots& roots,
+                         ReadContext& ctx);
 
     /// A fresh copy of a template's tree, or null when the template is broken (its error lines
-    /// are added to `errors`). The first build decides whether the template is broken.
-    std::unique_ptr<SceneObject> buildTemplate(const Template& t, std::vector<std::string>& errors);
+    /// are added to `errors`). The first build decides whether the template is broken. Fields
+    /// that lead to the scene's roots are added to `forScene`, or left unset without it.
+    std::unique_ptr<SceneObject> buildTemplate(const Template& t, std::vector<std::string>& errors,
+                                               std::vector<FileScope::Pending>* forScene = nullptr);
     /// A whole template-shaped declaration as its own file: built, then resolved.
     std::unique_ptr<SceneObject> buildDeclaration(const nlohmann::json& decl, const std::string& displayFile,
                                                   std::string_view defaultName,
-                                                  std::vector<std::string>& errors);
+                                                  std::vector<std::string>& errors,
+                                                  std::vector<FileScope::Pending>* forScene = nullptr);
 
     [[nodiscard]] SceneHost& world() const { return *world_; }
     [[nodiscard]] SceneManager& scenes() const;
@@ -54,6 +62,9 @@ class ObjectBuilder {
                        ReadContext& ctx, FileScope& scope);
     void readComponentFields(const nlohmann::json& decl, Component& component, const ComponentType& type,
                              ReadContext& ctx, FileScope& scope);
+    /// Reads one field a template left for the scene; errors go to `report` unless it is null.
+    void resolveFromTemplate(const FileScope::Pending& field, const FileScope::Roots& roots,
+                             ReadContext* report);
     std::unique_ptr<SceneObject> placeholder(const nlohmann::json& decl, std::string_view fallbackName);
 
     SceneHost* world_;

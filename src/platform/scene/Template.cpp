@@ -13,8 +13,18 @@ Template::Template(std::string name, std::filesystem::path file, std::string dis
 std::unique_ptr<SceneObject> Template::buildCopy(SceneHost& world) const {
     std::vector<std::string> errors;
     ObjectBuilder builder(world);
-    std::unique_ptr<SceneObject> root = builder.buildTemplate(*this, errors);
-    if (root != nullptr) return root;
+    std::vector<FileScope::Pending> forScene;
+    std::unique_ptr<SceneObject> root = builder.buildTemplate(*this, errors, &forScene);
+    if (root != nullptr) {
+        // A copy made while the game runs joins the scene that is loaded now.
+        ReadContext ctx(errors, displayFile_);
+        builder.resolveForScene(forScene, world.graph().roots(), ctx);
+        if (!errors.empty() && !sceneErrorsLogged_) {
+            sceneErrorsLogged_ = true;
+            for (const std::string& line : errors) log::line(line);
+        }
+        return root;
+    }
     if (!errorsLogged_) {
         errorsLogged_ = true;
         for (const std::string& line : errors) log::line(line);

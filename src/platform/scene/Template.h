@@ -29,7 +29,8 @@ class Template {
 
     /// A new copy, live at once (hooks run for its active objects), as the last child of `parent`
     /// or as a scene root. A broken template logs its errors once and gives an empty object with
-    /// the template's name, so callers never need to check.
+    /// the template's name, so callers never need to check. Paths from the scene's roots lead
+    /// among the roots of the running scene; those naming nothing are logged once and stay null.
     SceneObject& instantiate(SceneHost& world, SceneObject* parent = nullptr) const;
     /// The same, with the copy's root placed at a world position and rotation.
     SceneObject& instantiate(SceneHost& world, const Vec3& position, const Quat& rotation,
@@ -57,6 +58,7 @@ class Template {
     mutable State state_ = State::Unbuilt;
     mutable std::vector<std::string> errors_;
     mutable bool errorsLogged_ = false;
+    mutable bool sceneErrorsLogged_ = false;
 };
 
 }  // namespace ys

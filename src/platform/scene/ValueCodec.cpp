@@ -77,6 +77,7 @@ SceneObject* readObjectPath(const nlohmann::json& j, ReadContext& ctx) {
     }
     if (ctx.pass() == ReadContext::Pass::Values) return nullptr;
     const auto& path = j.get_ref<const std::string&>();
+    if (ctx.lookup()->waitsForScene(path)) return nullptr;
     SceneObject* object = ctx.lookup()->findObject(path);
     if (object == nullptr) ctx.failReference("no object at \"" + path + "\"");
     return object;
@@ -147,6 +148,7 @@ void ValueCodec<MethodRef>::read(const nlohmann::json& j, MethodRef& out, ReadCo
 
     const auto& path = j["target"].get_ref<const std::string&>();
     const auto& method = j["method"].get_ref<const std::string&>();
+    if (ctx.lookup()->waitsForScene(path)) return;
     SceneObject* target = ctx.lookup()->findObject(path);
     if (target == nullptr) {
         auto step = ctx.at("target");

@@ -144,6 +144,37 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"scenes/A.json", "{}"}},
                  {"assets/scenes/Z.json: no such file"},
                  "scenes/Z.json"},
+        // A template cannot see the scene's roots on its own; each scene using it checks them.
+        FileCase{"TemplateAloneSkipsPathsFromTheScene",
+                 {{"templates/T.json", R"({"components": [{"type": "Door", "panel": "/Nowhere",
+                      "onOpen": {"target": "/Nowhere", "method": "press"}, "counter": "Nowhere"}]})"}},
+                 {"assets/templates/T.json:/components/0/counter: no object at \"Nowhere\""}},
+        FileCase{"SceneLackingWhatATemplateNames",
+                 {{"scenes/A.json", R"({"objects": [{"name": "Hub"}, {"template": "T"}]})"},
+                  {"templates/T.json", R"({"components": [{"type": "Door", "panel": "/Canvas/Start",
+                      "counter": "/Hub", "onOpen": {"target": "/Hub", "method": "open"}}]})"}},
+                 {"assets/scenes/A.json:/objects/1: template \"T\", field /components/0/counter: no Counter "
+                  "component on \"/Hub\"",
+                  "assets/scenes/A.json:/objects/1: template \"T\", field /components/0/onOpen/method: no "
+                  "component on \"/Hub\" has a method \"open\"",
+                  "assets/scenes/A.json:/objects/1: template \"T\", field /components/0/panel: no object at "
+                  "\"/Canvas/Start\""}},
+        // The line names the template whose file holds the path, at the scene's outermost use.
+        FileCase{
+            "NestedTemplatesNameTheFileThatWroteThePath",
+            {{"scenes/A.json", R"({"objects": [{"name": "X", "children": [{"template": "Outer"}]}]})"},
+             {"templates/Outer.json", R"({"children": [{"template": "Inner",
+                      "overrides": {"": {"components": [{"type": "Door", "counter": "/Gone"}]}}}]})"},
+             {"templates/Inner.json", R"({"components": [{"type": "Door", "panel": "/Gone"}]})"}},
+            {"assets/scenes/A.json:/objects/0/children/0: template \"Inner\", field /components/0/panel: "
+             "no object at \"/Gone\"",
+             "assets/scenes/A.json:/objects/0/children/0: template \"Outer\", field "
+             "/children/0/overrides//components/0/counter: no object at \"/Gone\""}},
+        FileCase{"SceneOverrideWritesOverATemplatesPath",
+                 {{"scenes/A.json", R"({"objects": [{"name": "X"}, {"template": "T",
+                      "overrides": {"": {"components": [{"type": "Door", "panel": "X"}]}}}]})"},
+                  {"templates/T.json", R"({"components": [{"type": "Door", "panel": "/Gone"}]})"}},
+                 {}},
         FileCase{"CleanTemplateOutsideTheTemplatesFolder",
                  {{"elsewhere/Thing.json",
                    R"({"components": [{"type": "Counter", "presses": 2, "enabled": false}]})"}},
