@@ -243,6 +243,21 @@ def star():
     return layered([(grow(sd_polygon(star_points(64, 68, 60, 26)), 4), WHITE)])
 
 
+def gear():
+    """A cog of eight tapered teeth round a wheel with a hole through it."""
+    c = 48
+    teeth = []
+    for i in range(8):
+        a = i * math.pi / 4
+        along = (math.cos(a), math.sin(a))
+        across = (-along[1], along[0])
+        corners = [(24, 10), (43, 6.5), (43, -6.5), (24, -10)]
+        teeth.append(sd_polygon([(c + along[0] * r + across[0] * w, c + along[1] * r + across[1] * w)
+                                 for r, w in corners]))
+    wheel = union(sd_circle(c, c, 31), *teeth)
+    return layered([(grow(subtract(wheel, sd_circle(c, c, 14)), 1.0), WHITE)])
+
+
 def gate_badge(up):
     """A round badge with a fat arrow: up on a white disc for good gates, down on yellow for bad."""
     c = 64
@@ -374,6 +389,7 @@ write_png(os.path.join(ui, "LongBar.png"), 280, 20, rounded_rect(280, 20, 10))
 write_png(os.path.join(ui, "ThickBar.png"), 200, 20, rounded_rect(200, 20, 10))
 write_png(os.path.join(ui, "Card.png"), 220, 250, rounded_rect(220, 250, 34))
 write_png(os.path.join(ui, "Panel.png"), 240, 160, rounded_rect(240, 160, 30))
+write_png(os.path.join(ui, "Sheet.png"), 410, 360, rounded_rect(410, 360, 30))
 write_png(os.path.join(ui, "Ring.png"), 96, 96, ring(96, 9))
 write_png(os.path.join(ui, "Glow.png"), 128, 128, glow(128))
 write_png(os.path.join(ui, "Rays.png"), 256, 256, rays(256))
@@ -384,6 +400,7 @@ write_png(os.path.join(ui, "icons", "Bolt.png"), 64, 96, bolt())
 write_png(os.path.join(ui, "icons", "Play.png"), 64, 64, play_triangle())
 write_png(os.path.join(ui, "icons", "Retry.png"), 96, 96, retry_arrow())
 write_png(os.path.join(ui, "icons", "Star.png"), 128, 128, star())
+write_png(os.path.join(ui, "icons", "Gear.png"), 96, 96, gear())
 write_png(os.path.join(ui, "icons", "GateUp.png"), 128, 128, gate_badge(True))
 write_png(os.path.join(ui, "icons", "GateDown.png"), 128, 128, gate_badge(False))
 write_png(os.path.join(ui, "Hazard.png"), 256, 32, hazard(256, 32, 16))

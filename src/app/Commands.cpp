@@ -64,6 +64,19 @@ std::vector<std::string> checkEngineFiles(const Assets& assets) {
     return errors;
 }
 
+/// One line per field with its doc text under it, and a record's fields under that one step
+/// further in. `values` holds the defaults; a record's fields are listed without them.
+void listFields(const FieldTable& table, const void* values, const std::string& indent, std::ostream& out) {
+    for (const FieldEntry& field : table.fields()) {
+        out << indent << field.name << ": " << field.type;
+        if (values != nullptr) out << " = " << field.write(values).dump();
+        out << '\n';
+        if (!field.doc.empty()) out << indent << "    " << field.doc << '\n';
+        if (const FieldTable* record = field.recordFields != nullptr ? field.recordFields() : nullptr)
+            listFields(*record, nullptr, indent + "  ", out);
+    }
+}
+
 }  // namespace
 
 int runPlay(const CommonOptions& common, const PlayOptions& play, std::ostream& out, std::ostream& err) {
@@ -222,8 +235,7 @@ int runComponents(const std::vector<std::string>& names, std::ostream& out, std:
         const std::unique_ptr<Component> fresh = type->create();
         const void* fields = type->constFieldsOf(*fresh);
         out << type->name << '\n';
-        for (const FieldEntry& field : type->fields->fields())
-            out << "  " << field.name << ": " << field.type << " = " << field.write(fields).dump() << '\n';
+        listFields(*type->fields, fields, "  ", out);
         for (const MethodEntry& method : type->fields->methods()) out << "  " << method.name << "()\n";
     }
     return code;

@@ -28,8 +28,9 @@ int runStoreDump(const CommonOptions& common, std::ostream& out, std::ostream& e
 int runStoreGet(const CommonOptions& common, const std::string& key, std::ostream& out, std::ostream& err);
 int runStoreSet(const CommonOptions& common, const std::string& key, const std::string& type,
                 const std::string& value, std::ostream& out, std::ostream& err);
-/// Every component type scene files may name (or the ones asked for), with each field's kind and
-/// default value and the methods buttons and animation events can call; exit 1 for an unknown name.
+/// Every component type scene files may name (or the ones asked for), with each field's kind,
+/// default value and doc text (a record's fields listed under it) and the methods buttons and
+/// animation events can call; exit 1 for an unknown name.
 int runComponents(const std::vector<std::string>& names, std::ostream& out, std::ostream& err);
 /// The services whose calls the event outbox records, as `events --service` names them.
 inline constexpr std::string_view kOutboxServices[] = {"ads",   "analytics", "attribution",

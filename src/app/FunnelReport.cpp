@@ -1,6 +1,7 @@
 #include "app/FunnelReport.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/data/Store.h"
 
@@ -36,6 +37,21 @@ Funnel funnelFrom(const std::vector<EventOutbox::Event>& events) {
     return f;
 }
 
+void addCoins(Funnel& funnel, const std::vector<Ledger::Entry>& ledger) {
+    for (const Ledger::Entry& e : ledger) {
+        if (e.key != "Coin") continue;
+        Funnel::Level& level = funnel.levels[e.level];
+        level.inLedger = true;
+        if (e.amount > 0) {
+            level.coinsEarned += e.amount;
+            funnel.coinsEarned += e.amount;
+        } else {
+            level.coinsSpent -= e.amount;
+            funnel.coinsSpent -= e.amount;
+        }
+    }
+}
+
 nlohmann::ordered_json funnelJson(const Funnel& funnel) {
     nlohmann::ordered_json j;
     j["levels"] = nlohmann::ordered_json::array();
@@ -44,24 +60,42 @@ nlohmann::ordered_json funnelJson(const Funnel& funnel) {
                                {"started", row.started},
                                {"completed", row.completed},
                                {"failed", row.failed},
-                               {"fiveFoldClaims", row.fiveFoldClaims}});
+                               {"fiveFoldClaims", row.fiveFoldClaims},
+                               {"coinsEarned", row.coinsEarned},
+                               {"coinsSpent", row.coinsSpent}});
     j["adverts"] = nlohmann::ordered_json::object();
     for (const auto& [kind, advert] : funnel.adverts)
         j["adverts"][kind] = {{"shown", advert.shown}, {"revenue", advert.revenue}};
     j["advertUpgrades"] = funnel.advertUpgrades;
-    j["coins"] = {
-        {"balance", funnel.coins}, {"powerLevel", funnel.powerLevel}, {"lootLevel", funnel.lootLevel}};
+    j["coins"] = {{"balance", funnel.coins},
+                  {"earned", funnel.coinsEarned},
+                  {"spent", funnel.coinsSpent},
+                  {"powerLevel", funnel.powerLevel},
+                  {"lootLevel", funnel.lootLevel}};
     return j;
 }
 
 void printFunnel(const Funnel& funnel, std::ostream& out) {
-    char row[160];
-    out << "level  started  completed  failed  five-fold claims\n";
+    char row[200];
+    // A level the ledger knows nothing of (an older build played it) shows "-", not a 0 it may not be.
+    const auto coins = [](bool known, long long amount) { return known ? std::to_string(amount) : "-"; };
+    out << "level  started  completed  failed  five-fold claims  coins earned  coins spent\n";
+    Funnel::Level total;
     for (const auto& [level, r] : funnel.levels) {
-        std::snprintf(row, sizeof row, "%5d  %7d  %9d  %6d  %16d\n", level, r.started, r.completed, r.failed,
-                      r.fiveFoldClaims);
+        std::snprintf(row, sizeof row, "%5d  %7d  %9d  %6d  %16d  %12s  %11s\n", level, r.started,
+                      r.completed, r.failed, r.fiveFoldClaims, coins(r.inLedger, r.coinsEarned).c_str(),
+                      coins(r.inLedger, r.coinsSpent).c_str());
         out << row;
+        total.started += r.started;
+        total.completed += r.completed;
+        total.failed += r.failed;
+        total.fiveFoldClaims += r.fiveFoldClaims;
+        total.inLedger = total.inLedger || r.inLedger;
     }
+    std::snprintf(row, sizeof row, "total  %7d  %9d  %6d  %16d  %12s  %11s\n", total.started, total.completed,
+                  total.failed, total.fiveFoldClaims, coins(total.inLedger, funnel.coinsEarned).c_str(),
+                  coins(total.inLedger, funnel.coinsSpent).c_str());
+    out << row;
     out << "\nadvert        shown  revenue (USD)\n";
     for (const auto& [kind, a] : funnel.adverts) {
         std::snprintf(row, sizeof row, "%-12s  %5d  %13.4f\n", kind.c_str(), a.shown, a.revenue);
@@ -81,8 +115,7 @@ int runReport(const CommonOptions& common, bool json, std::ostream& out, std::os
         return 1;
     }
     Funnel funnel = funnelFrom(EventOutbox(*store).all());
-    // No event carries coin amounts (adding them would change what the analytics service is
-    // sent), so the coins are the store's.
+    addCoins(funnel, Ledger(*store).all());
     funnel.coins = store->getInt("Coin", 0);
     funnel.powerLevel = store->getInt("PowerLevel", 0);
     funnel.lootLevel = store->getInt("LootLevel", 0);

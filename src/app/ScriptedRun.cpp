@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <tuple>
 #include <typeindex>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -16,6 +20,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/data/Store.h"
+#include "platform/input/InputRecording.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -212,6 +217,73 @@ struct ForgetOnExit {
     ~ForgetOnExit() { pointer = nullptr; }
 };
 
+constexpr int kSmallestScreen = 16;
+constexpr int kLargestScreen = 8192;
+
+/// Fills in what the command line leaves out (the scene, the seed, the screen) from the script's
+/// recording header. The exit code: 0 to run on; 1 for a malformed header; 2 when no scene is
+/// known. A flag given wins over the header; where they differ, that is one line on `err`, since
+/// the replay may then leave the recorded session.
+int takeFromHeader(const std::string& script, const std::string& file, CommonOptions& common,
+                   RunOptions& options, std::ostream& err) {
+    std::string error;
+    const std::optional<InputRecording::Replay> replay = InputRecording::readReplay(script, error);
+    for (const auto& [key, size] : {std::pair{"width", replay ? replay->width : std::nullopt},
+                                    std::pair{"height", replay ? replay->height : std::nullopt}}) {
+        if (error.empty() && size && (*size < kSmallestScreen || *size > kLargestScreen))
+            error = "the recording header's \"" + std::string(key) + "\" must be from " +
+                    std::to_string(kSmallestScreen) + " to " + std::to_string(kLargestScreen) +
+                    " pixels, got " + std::to_string(*size);
+    }
+    if (!error.empty()) {
+        err << "yearshot: " << file << ":1: " << error << '\n';
+        return 1;
+    }
+    if (replay) {
+        std::string recorded;
+        std::string given;
+        const auto differs = [&](const std::string& header, const std::string& flag) {
+            recorded += (recorded.empty() ? "" : ", ") + header;
+            given += (given.empty() ? "" : ", ") + flag;
+        };
+        if (replay->scene && options.scene.empty()) {
+            options.scene = *replay->scene;
+        } else if (replay->scene && options.scene != *replay->scene) {
+            differs("scene " + *replay->scene, "--scene " + options.scene);
+        }
+        if (replay->seed && !common.seed) {
+            common.seed = replay->seed;
+        } else if (replay->seed && *common.seed != *replay->seed) {
+            differs("seed " + std::to_string(*replay->seed), "--seed " + std::to_string(*common.seed));
+        }
+        for (const auto& [name, flag, header] : {std::tuple{"width", &options.width, replay->width},
+                                                 std::tuple{"height", &options.height, replay->height}}) {
+            if (header && *flag == 0) {
+                *flag = *header;
+            } else if (header && *flag != *header) {
+                differs(std::string(name) + " " + std::to_string(*header),
+                        "--" + std::string(name) + " " + std::to_string(*flag));
+            }
+        }
+        if (!recorded.empty())
+            err << "yearshot: note: \"" << file << "\" was recorded with " << recorded
+                << "; playing with the command line's " << given << '\n';
+    }
+    if (options.scene.empty()) {
+        err << "yearshot: run needs --scene, since \"" << file
+            << "\" has no recording header that names one (see yearshot run --help)\n";
+        return 2;
+    }
+    return 0;
+}
+
+/// The file of frame `frame` in the --frames folder.
+std::filesystem::path framePicture(const std::string& folder, std::int64_t frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame));
+    return std::filesystem::path(folder) / name;
+}
+
 /// Game time for the output, rounded so lines read 0.5167, not 0.5166666666666667.
 double printedSeconds(Ticks now) {
     return std::round(secondsFromTicks(now) * 10000.0) / 10000.0;
@@ -219,7 +291,7 @@ double printedSeconds(Ticks now) {
 
 }  // namespace
 
-int runScripted(const CommonOptions& common, const RunOptions& options, std::ostream& out,
+int runScripted(const CommonOptions& commonGiven, const RunOptions& given, std::ostream& out,
                 std::ostream& err) {
     // Keys in a fixed order (t, path, value), so lines read well and compare as text.
     const World* clock = nullptr;
@@ -244,6 +316,19 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
             err << logLine << '\n';
     });
 
+    // Before the World: the recording header may name its seed.
+    std::ifstream file(given.input, std::ios::binary);
+    if (!file) {
+        err << "yearshot: cannot read the input script \"" << given.input << "\"\n";
+        return 1;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    CommonOptions common = commonGiven;
+    RunOptions options = given;
+    if (const int code = takeFromHeader(text.str(), given.input, common, options, err); code != 0)
+        return code;
+
     AppContext app(common, Reproducible::Yes);
     World& world = *app.world;
     clock = &world;
@@ -264,13 +349,6 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
             watches.push_back(std::move(*watch));
     }
 
-    std::ifstream file(options.input, std::ios::binary);
-    if (!file) {
-        err << "yearshot: cannot read the input script \"" << options.input << "\"\n";
-        return 1;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
     Device& device = Device::of(world);
     if (options.width > 0 && options.height > 0) device.setScreenSize(options.width, options.height);
     const Vec2 screen(static_cast<float>(device.screenWidth()), static_cast<float>(device.screenHeight()));
@@ -285,6 +363,12 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
                           : script.lastMoment(world.fixedFrameTicks()) + ticksFromSeconds(1.0);
     if (options.pictures.wantsPictures() && !picturesPossible(options.pictures, secondsFromTicks(end), err))
         return 1;
+    const bool framesWanted = !options.frames.empty();
+    if (framesWanted) {
+        WindowRunOptions frames;
+        frames.screenshotDir = options.frames;
+        if (!picturesPossible(frames, std::nullopt, err)) return 1;
+    }
 
     // Before the scene, so an advert or banner asked for from its first frame is a card too.
     std::optional<AdCards> adCards;
@@ -321,7 +405,7 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
     };
     report(true);
     std::unique_ptr<HeadlessPictures> pictures;
-    if (options.pictures.wantsPictures()) {
+    if (options.pictures.wantsPictures() || framesWanted) {
         // The same screen the script's positions are converted to.
         pictures =
             HeadlessPictures::open(world, device.screenWidth(), device.screenHeight(), options.pictures, err);
@@ -331,6 +415,9 @@ int runScripted(const CommonOptions& common, const RunOptions& options, std::ost
         world.runFrame();
         report(false);
         if (pictures && !pictures->afterFrame(err)) return 1;
+        if (framesWanted && world.frameCount() % options.frameEvery == 0 &&
+            !pictures->writeFrame(framePicture(options.frames, world.frameCount()), err))
+            return 1;
     }
     if (pictures && !pictures->finish(err)) return 1;
     pictures.reset();
@@ -343,7 +430,7 @@ void addRunCommand(CLI::App& cli, const CommonOptions& common, std::ostream& out
     auto options = std::make_shared<RunOptions>();
     CLI::App* run =
         cli.add_subcommand("run", "Run a scene headless with scripted input, printing watched values");
-    run->add_option("--scene", options->scene, "Scene to run")->required();
+    run->add_option("--scene", options->scene, "Scene to run (default: the one the recording header names)");
     run->add_option("--input", options->input, "JSON-lines input script (doc/scripted_runs.md)")
         ->required()
         ->type_name("FILE");
@@ -352,11 +439,12 @@ void addRunCommand(CLI::App& cli, const CommonOptions& common, std::ostream& out
            "OBJECT:Component.field, OBJECT:transform.position, OBJECT:active, store:KEY, scene or log")
         ->type_name("PATH");
     // Option texts keep the checks and needs out of the left column (see `play`).
-    run->add_option("--width", options->width, "Screen width in pixels (default 1080)")
-        ->check(CLI::Range(16, 8192))
+    run->add_option("--width", options->width, "Screen width in pixels (default: the recording's, or 1080)")
+        ->check(CLI::Range(kSmallestScreen, kLargestScreen))
         ->option_text("PIXELS");
-    run->add_option("--height", options->height, "Screen height in pixels (default 1920)")
-        ->check(CLI::Range(16, 8192))
+    run->add_option("--height", options->height,
+                    "Screen height in pixels (default: the recording's, or 1920)")
+        ->check(CLI::Range(kSmallestScreen, kLargestScreen))
         ->option_text("PIXELS");
     run->add_option("--until", options->until,
                     "Game seconds to run (default: one after the script's last step)")
@@ -377,6 +465,14 @@ void addRunCommand(CLI::App& cli, const CommonOptions& common, std::ostream& out
         ->check(CLI::PositiveNumber)
         ->needs(dir)
         ->option_text("SECONDS");
+    CLI::Option* frames =
+        run->add_option("--frames", options->frames,
+                        "Write a PNG of every frame (or every --frame-every'th) into this folder")
+            ->type_name("DIR");
+    run->add_option("--frame-every", options->frameEvery, "Frames between --frames pictures (default 1)")
+        ->check(CLI::Range(1, 1000000))
+        ->needs(frames)
+        ->option_text("N");
     run->add_flag("--ad-cards", options->pictures.adCards,
                   "Show adverts and the banner as placeholder cards, as a window does (they wait for taps)");
     addQualityOption(*run, options->pictures);

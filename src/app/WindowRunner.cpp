@@ -304,6 +304,13 @@ bool HeadlessPictures::afterFrame(std::ostream& err) {
     return writer_->writeDue(*world_, *renderer_, true, err);
 }
 
+bool HeadlessPictures::writeFrame(const fs::path& file, std::ostream& err) {
+    renderer_->draw(*world_);
+    if (writePng(renderer_->readPixels(), file)) return true;
+    err << "yearshot: cannot write the picture " << file << "; the run stops\n";
+    return false;
+}
+
 bool HeadlessPictures::finish(std::ostream& err) const {
     return writer_->finish(*world_, err);
 }

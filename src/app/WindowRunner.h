@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -103,6 +104,9 @@ class HeadlessPictures {
     /// After each frame: draws it and writes it if a picture is due now. False, with a message
     /// on `err`, when a picture cannot be written.
     bool afterFrame(std::ostream& err);
+    /// Draws the frame that has just run into `file`, pictures due or not (a run's --frames).
+    /// False, with a message on `err`, when it cannot be written.
+    bool writeFrame(const std::filesystem::path& file, std::ostream& err);
     /// After the last frame: false, with a message on `err`, when the --screenshot moment never
     /// came.
     bool finish(std::ostream& err) const;

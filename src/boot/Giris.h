@@ -14,7 +14,9 @@ class Giris : public Behaviour {
     /// The boot scene's loading bar; its fill follows the load's progress.
     UiImage* bar = nullptr;
 
-    static void describe(Fields<Giris>& f) { f.field("bar", &Giris::bar); }
+    static void describe(Fields<Giris>& f) {
+        f.field("bar", &Giris::bar, "The loading bar, filled with the stored level's load progress");
+    }
 
     void beforeFirstFrame() override;
 

@@ -21,9 +21,11 @@ class GunLoadingSprites : public Behaviour {
     float rotationSpeed = 0.0f;
 
     static void describe(Fields<GunLoadingSprites>& f) {
-        f.field("gunImages", &GunLoadingSprites::gunImages)
+        f.field("gunImages", &GunLoadingSprites::gunImages,
+                "The pictures shown in turn on the object's image")
             .field("gunInt", &GunLoadingSprites::gunInt)
-            .field("rotationSpeed", &GunLoadingSprites::rotationSpeed);
+            .field("rotationSpeed", &GunLoadingSprites::rotationSpeed,
+                   "Spin about the picture's own z axis, in degrees per second");
     }
 
     void created() override;

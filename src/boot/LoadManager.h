@@ -15,7 +15,10 @@ class LoadManager : public Behaviour {
     /// Level scene names, indexed by the stored "LevelNames" (0 to 19, so 20 entries).
     std::vector<std::string> levelNames;
 
-    static void describe(Fields<LoadManager>& f) { f.field("levelNames", &LoadManager::levelNames); }
+    static void describe(Fields<LoadManager>& f) {
+        f.field("levelNames", &LoadManager::levelNames,
+                "Level scene names, picked by the stored \"LevelNames\" number (0 to 19)");
+    }
 
     void beforeFirstFrame() override;
 };

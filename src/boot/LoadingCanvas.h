@@ -13,7 +13,9 @@ class LoadingCanvas : public Behaviour {
   public:
     UiImage* fillImage = nullptr;
 
-    static void describe(Fields<LoadingCanvas>& f) { f.field("fillImage", &LoadingCanvas::fillImage); }
+    static void describe(Fields<LoadingCanvas>& f) {
+        f.field("fillImage", &LoadingCanvas::fillImage, "The bar filled with the load's progress");
+    }
 };
 
 }  // namespace ys

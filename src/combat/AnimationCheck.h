@@ -17,7 +17,9 @@ class AnimationCheck : public Behaviour {
     std::vector<SceneObject*> enemiesAnimed;
 
     static void describe(Fields<AnimationCheck>& f) {
-        f.field("straightHitInterval", &AnimationCheck::straightHitInterval)
+        f.field("straightHitInterval", &AnimationCheck::straightHitInterval,
+                "Half-width along x, in world units, of the band in which an enemy counts as straight ahead; "
+                "outside it the strike goes left or right")
             .field("enemiesAnimed", &AnimationCheck::enemiesAnimed);
     }
 

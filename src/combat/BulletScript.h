@@ -27,12 +27,16 @@ class BulletScript : public Behaviour {
     int randomInt = 0;
 
     static void describe(Fields<BulletScript>& f) {
-        f.field("enemyLayer", &BulletScript::enemyLayer)
-            .field("killDistance", &BulletScript::killDistance)
-            .field("arrow", &BulletScript::arrow)
-            .field("cantkill", &BulletScript::cantkill)
-            .field("explodableBullet", &BulletScript::explodableBullet)
-            .field("laserHitColor", &BulletScript::laserHitColor)
+        f.field("enemyLayer", &BulletScript::enemyLayer, "Kept for scene files; nothing reads it")
+            .field("killDistance", &BulletScript::killDistance,
+                   "Farthest distance from the rig, in world units, at which a hit counts; half of it after "
+                   "the finish line")
+            .field("arrow", &BulletScript::arrow, "Kept for scene files; nothing reads it")
+            .field("cantkill", &BulletScript::cantkill, "Kept for scene files; nothing reads it")
+            .field("explodableBullet", &BulletScript::explodableBullet,
+                   "A hit that counts also shows a laser hit effect")
+            .field("laserHitColor", &BulletScript::laserHitColor,
+                   "Colour of that effect: 0 blue, anything else pink")
             .field("randomInt", &BulletScript::randomInt);
     }
 

@@ -32,12 +32,15 @@ class EnemyScript : public Behaviour {
     std::vector<MaterialRef> dummyMaterials;
 
     static void describe(Fields<EnemyScript>& f) {
-        f.field("canCut", &EnemyScript::canCut)
-            .field("top", &EnemyScript::top)
-            .field("bottom", &EnemyScript::bottom)
-            .field("mainEnemy", &EnemyScript::mainEnemy)
-            .field("dummyArmature", &EnemyScript::dummyArmature)
-            .field("dummyMaterials", &EnemyScript::dummyMaterials);
+        f.field("canCut", &EnemyScript::canCut,
+                "Has the split halves and can be cut in two; such enemies stand on layer 10")
+            .field("top", &EnemyScript::top, "The upper half of the split body; hidden until a cut")
+            .field("bottom", &EnemyScript::bottom, "The lower half of the split body; hidden until a cut")
+            .field("mainEnemy", &EnemyScript::mainEnemy, "The whole body; hidden by a cut")
+            .field("dummyArmature", &EnemyScript::dummyArmature,
+                   "Carries the upper half; hidden until a cut, then thrown")
+            .field("dummyMaterials", &EnemyScript::dummyMaterials,
+                   "The skins, one picked at random for all its renderers; must not be empty");
     }
 
     void created() override;

@@ -19,9 +19,10 @@ struct Pool {
     int startSpawnAmount = 0;
 
     static void describe(Fields<Pool>& f) {
-        f.field("objectName", &Pool::objectName)
-            .field("prefab", &Pool::prefab)
-            .field("startSpawnAmount", &Pool::startSpawnAmount);
+        f.field("objectName", &Pool::objectName, "The name spawn requests use")
+            .field("prefab", &Pool::prefab, "The template the pool holds copies of")
+            .field("startSpawnAmount", &Pool::startSpawnAmount,
+                   "Copies made before the first frame: the pool's fixed size");
     }
 };
 
@@ -40,7 +41,9 @@ class ObjectPooler : public Behaviour {
 
     std::vector<Pool> pools;
 
-    static void describe(Fields<ObjectPooler>& f) { f.field("pools", &ObjectPooler::pools); }
+    static void describe(Fields<ObjectPooler>& f) {
+        f.field("pools", &ObjectPooler::pools, "The pools, filled before the first frame in list order");
+    }
 
     void created() override;
     void beforeFirstFrame() override;

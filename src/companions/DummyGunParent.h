@@ -44,8 +44,9 @@ class DummyGunParent : public Behaviour {
             .field("currentSpark", &DummyGunParent::currentSpark)
             .field("currentEuler", &DummyGunParent::currentEuler)
             .field("canShoot", &DummyGunParent::canShoot)
-            .field("shootForce", &DummyGunParent::shootForce)
-            .field("enemyLayer", &DummyGunParent::enemyLayer);
+            .field("shootForce", &DummyGunParent::shootForce,
+                   "Impulse given to each bullet along the companion's forward direction")
+            .field("enemyLayer", &DummyGunParent::enemyLayer, "Kept for scene files; nothing reads it");
     }
 
     void created() override;

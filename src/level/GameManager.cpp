@@ -10,6 +10,7 @@
 #include "level/JsonReader.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/data/Ledger.h"
 #include "platform/data/Random.h"
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
@@ -144,7 +145,7 @@ void GameManager::everyFrame() {
         rtGame();
     } else if (input.keyWentDown(Key::V)) {
         nextLevel(true);
-        world().store().setInt("Coin", coinsAfter(world().store().getInt("Coin"), 500));
+        changeCoins(world().store(), 500, world().store().getInt("Level") - 1, "development key V");
     }
 }
 
@@ -263,10 +264,20 @@ int GameManager::fiveFoldReward(int reward) {
                                                   std::numeric_limits<int>::max()));
 }
 
-int GameManager::coinsAfter(int coins, int amount) {
-    return static_cast<int>(std::clamp<long long>(static_cast<long long>(coins) + amount,
-                                                  std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+int GameManager::coinsAfter(int coins, long long amount) {
+    // An amount beyond the int range (a price's negation) is held first, so the sum cannot overflow.
+    constexpr long long kMin = std::numeric_limits<int>::min();
+    constexpr long long kMax = std::numeric_limits<int>::max();
+    const long long change = std::clamp(amount, kMin - kMax, kMax - kMin);
+    return static_cast<int>(std::clamp(static_cast<long long>(coins) + change, kMin, kMax));
+}
+
+void GameManager::changeCoins(Store& store, long long amount, int level, std::string_view reason) {
+    Store::Moment change(store);
+    const int before = store.getInt("Coin");
+    const int after = coinsAfter(before, amount);
+    store.setInt("Coin", after);
+    Ledger(store).record("Coin", level, static_cast<long long>(after) - before, reason);
 }
 
 int GameManager::levelReward() {
@@ -304,7 +315,8 @@ void GameManager::nextLevel(bool giveMoney) {
         // The claim's coins and the next level are one moment, and the backup's too.
         Store::Moment claim(store);
         chooseNextPosition();
-        if (giveMoney) store.setInt("Coin", coinsAfter(store.getInt("Coin"), levelReward()));
+        // "Level" was raised at the win: the claim belongs to the level before it.
+        if (giveMoney) changeCoins(store, levelReward(), store.getInt("Level") - 1, "claim");
     }
 
     const RemoteSettings& remote = remoteSettings(world());

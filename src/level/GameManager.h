@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scene/FieldTable.h"
@@ -12,6 +13,7 @@
 namespace ys {
 
 class AdManager;
+class Store;
 
 /// The level controller: sets the level's screens up from the stored progress, starts the run
 /// on the start screen's tap, shows the progress along the track, ends the level as a win or a
@@ -77,20 +79,29 @@ class GameManager : public Behaviour {
     bool multi = false;
 
     static void describe(Fields<GameManager>& f) {
-        f.field("_levelArray", &GameManager::_levelArray)
-            .field("_defaultJsonStringArray", &GameManager::_defaultJsonStringArray)
+        f.field("_levelArray", &GameManager::_levelArray,
+                "Only its length counts: how many catalogue positions are played in order before levels are "
+                "drawn at random")
+            .field("_defaultJsonStringArray", &GameManager::_defaultJsonStringArray,
+                   "The level catalogue as JSON text, used while the remote settings give none")
             .field("started", &GameManager::started)
-            .field("canStart", &GameManager::canStart)
-            .field("startCanvas", &GameManager::startCanvas)
-            .field("winCanvas", &GameManager::winCanvas)
-            .field("failCanvas", &GameManager::failCanvas)
-            .field("inGameCanvas", &GameManager::inGameCanvas)
-            .field("Player", &GameManager::Player)
+            .field("canStart", &GameManager::canStart,
+                   "The start screen's tap starts the run only while this is set")
+            .field("startCanvas", &GameManager::startCanvas, "The start screen (tap to play)")
+            .field("winCanvas", &GameManager::winCanvas, "The win screen")
+            .field("failCanvas", &GameManager::failCanvas, "The fail screen")
+            .field("inGameCanvas", &GameManager::inGameCanvas, "The screen shown during the run")
+            .field("Player", &GameManager::Player,
+                   "The player's gun rig, whose z position fills the progress bar")
             .field("final", &GameManager::final)
-            .field("FillImage", &GameManager::FillImage)
-            .field("enemyThrowForce", &GameManager::enemyThrowForce)
+            .field("FillImage", &GameManager::FillImage,
+                   "The progress bar, filled 0 to 1 as the rig goes from z 0 to the object tagged "
+                   "\"FinishTrigger\"")
+            .field("enemyThrowForce", &GameManager::enemyThrowForce,
+                   "Impulse that throws a dying enemy's limbs: this much up and this much along the hit's "
+                   "direction")
             .field("powerText", &GameManager::powerText)
-            .field("coinExplosion", &GameManager::coinExplosion)
+            .field("coinExplosion", &GameManager::coinExplosion, "Kept for scene files; nothing reads it")
             .field("levelName1", &GameManager::levelName1)
             .field("levelName2", &GameManager::levelName2)
             .field("levelName3", &GameManager::levelName3)
@@ -110,16 +121,22 @@ class GameManager : public Behaviour {
             .field("coinGainedText", &GameManager::coinGainedText)
             .field("powerLevelTextAd", &GameManager::powerLevelTextAd)
             .field("lootLevelTextAd", &GameManager::lootLevelTextAd)
-            .field("adManager", &GameManager::adManager)
-            .field("normalClaim", &GameManager::normalClaim)
-            .field("normalClaimText", &GameManager::normalClaimText)
-            .field("loadingCanvas", &GameManager::loadingCanvas)
-            .field("_coinTransform", &GameManager::_coinTransform)
-            .field("_multiCoinTransform", &GameManager::_multiCoinTransform)
-            .field("_coinText", &GameManager::_coinText)
-            .field("loadingBar", &GameManager::loadingBar)
-            .field("noAd", &GameManager::noAd)
-            .field("animHitForce", &GameManager::animHitForce)
+            .field("adManager", &GameManager::adManager,
+                   "The ad controller's template, made when there is none yet and kept across scene loads")
+            .field("normalClaim", &GameManager::normalClaim,
+                   "The win screen's plain-claim control; hidden until the win screen pops it in")
+            .field("normalClaimText", &GameManager::normalClaimText, "The label showing the plain reward")
+            .field("loadingCanvas", &GameManager::loadingCanvas, "Kept for scene files; nothing reads it")
+            .field("_coinTransform", &GameManager::_coinTransform,
+                   "Where the coins burst from after a plain claim")
+            .field("_multiCoinTransform", &GameManager::_multiCoinTransform,
+                   "Where the coins burst from after a five-fold claim")
+            .field("_coinText", &GameManager::_coinText,
+                   "The coin counter, rewritten when the burst's coins arrive")
+            .field("loadingBar", &GameManager::loadingBar, "Kept for scene files; nothing reads it")
+            .field("noAd", &GameManager::noAd, "The notice popped up when no advert can be shown")
+            .field("animHitForce", &GameManager::animHitForce,
+                   "Push on an enemy a bullet strikes down: this much up and twice as much forward")
             .field("multi", &GameManager::multi)
             .method("startGame", &GameManager::startGame)
             .method("rtGame", &GameManager::rtGame)
@@ -169,7 +186,12 @@ class GameManager : public Behaviour {
     [[nodiscard]] static int fiveFoldReward(int reward);
     /// The coin balance after `amount` is paid into `coins`, held within the int range so that a
     /// rich player's balance never wraps round to a debt.
-    [[nodiscard]] static int coinsAfter(int coins, int amount);
+    [[nodiscard]] static int coinsAfter(int coins, long long amount);
+    /// Pays `amount` coins into "Coin" (takes them when negative), as coinsAfter holds them, and
+    /// notes the change made in the store's coin ledger with `level` and `reason`, in one moment
+    /// (joining the caller's): every change of the balance has its row, and a kill leaves both
+    /// or neither. Every write of "Coin" goes through here.
+    static void changeCoins(Store& store, long long amount, int level, std::string_view reason);
 
   private:
     void activateSocialSdk();

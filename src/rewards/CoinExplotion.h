@@ -39,15 +39,16 @@ class CoinExplotion : public Behaviour {
     bool rtLevel = false;
 
     static void describe(Fields<CoinExplotion>& f) {
-        f.field("startPos", &CoinExplotion::startPos)
-            .field("endPos", &CoinExplotion::endPos)
-            .field("dagilma", &CoinExplotion::dagilma)
-            .field("coin", &CoinExplotion::coin)
-            .field("easeType", &CoinExplotion::easeType)
+        f.field("startPos", &CoinExplotion::startPos,
+                "Where the coins burst from; the coins become its children")
+            .field("endPos", &CoinExplotion::endPos, "Where the coins fly to: the coin counter")
+            .field("dagilma", &CoinExplotion::dagilma, "The scatter spots, one coin each; at least one")
+            .field("coin", &CoinExplotion::coin, "The coin template")
+            .field("easeType", &CoinExplotion::easeType, "Easing of the move out to the scatter spots")
             .field("dagilanSayi", &CoinExplotion::dagilanSayi)
             .field("cikanSayi", &CoinExplotion::cikanSayi)
             .field("pasif", &CoinExplotion::pasif)
-            .field("rtLevel", &CoinExplotion::rtLevel)
+            .field("rtLevel", &CoinExplotion::rtLevel, "Kept for scene files; nothing reads it")
             .method("AddMoneyExplotion", [](CoinExplotion& c) { c.AddMoneyExplotion(); });
     }
 

@@ -18,7 +18,8 @@ class CameraScript : public Behaviour {
 
     static void describe(Fields<CameraScript>& f) {
         f.field("offset", &CameraScript::offset)
-            .field("target", &CameraScript::target)
+            .field("target", &CameraScript::target,
+                   "The transform followed (the rig), at the offset it had when the camera was created")
             .field("followSpeed", &CameraScript::followSpeed)
             .field("xClamp", &CameraScript::xClamp);
     }

@@ -22,6 +22,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/WorldBend.h"
 #include "platform/services/Haptics.h"
+#include "platform/services/PlayerSettings.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
@@ -300,14 +301,16 @@ Sequence GunParentScript::shakeMainBar(SceneObject* mainBar) {
     co_await nextFrame();
     TweenEngine& tweens = world().tweens();
     Transform& bar = mainBar->transform();
+    // Reduced motion keeps the swell, which tells of the change, and leaves the wobble out.
+    const bool wobble = !reducedMotion(world());
 
     tweens.kill(&bar);
     tweens.scale(bar, Vec3(1.6f), 0.1f);
-    tweens.localRotateEuler(bar, Vec3(0.0f, 0.0f, 5.0f), 0.05f);
+    if (wobble) tweens.localRotateEuler(bar, Vec3(0.0f, 0.0f, 5.0f), 0.05f);
     co_await seconds(0.05);
 
     tweens.kill(&bar);
-    tweens.localRotateEuler(bar, Vec3(0.0f, 0.0f, -5.0f), 0.05f);
+    if (wobble) tweens.localRotateEuler(bar, Vec3(0.0f, 0.0f, -5.0f), 0.05f);
     co_await seconds(0.05);
 
     tweens.kill(&bar);
@@ -346,12 +349,15 @@ Sequence GunParentScript::ChangePowerText(Color changeColor) {
     Text* label = powerText;
     Transform* box = &label->transform();
     tweens.kill(label);
-    tweens.rotateEuler(*box, Vec3(0.0f, 0.0f, 5.0f), 0.1f).onComplete([box] {
-        TweenEngine& t = box->object().world().tweens();
-        t.rotateEuler(*box, Vec3(0.0f, 0.0f, -5.0f), 0.1f).onComplete([box] {
-            box->object().world().tweens().rotateEuler(*box, Vec3(0.0f), 0.1f);
+    // As the year bar's: with reduced motion the label swells and flashes without the wobble.
+    if (!reducedMotion(world())) {
+        tweens.rotateEuler(*box, Vec3(0.0f, 0.0f, 5.0f), 0.1f).onComplete([box] {
+            TweenEngine& t = box->object().world().tweens();
+            t.rotateEuler(*box, Vec3(0.0f, 0.0f, -5.0f), 0.1f).onComplete([box] {
+                box->object().world().tweens().rotateEuler(*box, Vec3(0.0f), 0.1f);
+            });
         });
-    });
+    }
     tweens.scale(*box, Vec3(1.1f), 0.2f).onComplete([box] {
         box->object().world().tweens().scale(*box, Vec3(1.0f), 0.1f);
     });
@@ -404,7 +410,8 @@ Sequence GunParentScript::ActivateCurrentGun(bool ChangedLevel) {
             currentAnimDistance = gun->meeleeAnimationDistance;
         }
         if (!onFinish) {
-            rotate = true;
+            // The roll is a flourish; with reduced motion the new model only grows in.
+            rotate = !reducedMotion(world());
             shootCounter = currentShootInterval;
         }
 

@@ -87,24 +87,28 @@ class GunParentScript : public Behaviour {
         f.field("GunsInside", &GunParentScript::GunsInside)
             .field("GunsScale", &GunParentScript::GunsScale)
             .field("GunsRotation", &GunParentScript::GunsRotation)
-            .field("currentGun", &GunParentScript::currentGun)
+            .field("currentGun", &GunParentScript::currentGun, "Index in GunsInside of the model shown")
             .field("powerText", &GunParentScript::powerText)
             .field("powerWritten", &GunParentScript::powerWritten)
             .field("currentPower", &GunParentScript::currentPower)
-            .field("yearIncreaseSpeed", &GunParentScript::yearIncreaseSpeed)
-            .field("turnAmount", &GunParentScript::turnAmount)
-            .field("GroundMask", &GunParentScript::GroundMask)
-            .field("distanceToGround", &GunParentScript::distanceToGround)
-            .field("turnSpeed", &GunParentScript::turnSpeed)
+            .field("yearIncreaseSpeed", &GunParentScript::yearIncreaseSpeed,
+                   "Seconds the power label takes to count to a new power")
+            .field("turnAmount", &GunParentScript::turnAmount, "How strongly a drag yaws the rig")
+            .field("GroundMask", &GunParentScript::GroundMask, "Kept for scene files; nothing reads it")
+            .field("distanceToGround", &GunParentScript::distanceToGround,
+                   "Kept for scene files; nothing reads it")
+            .field("turnSpeed", &GunParentScript::turnSpeed, "Rate of the yaw toward the drag, per second")
             .field("forwardSpeed", &GunParentScript::forwardSpeed)
-            .field("sensitivity", &GunParentScript::sensitivity)
+            .field("sensitivity", &GunParentScript::sensitivity,
+                   "World units of sideways travel per full screen width of drag")
             .field("canMove", &GunParentScript::canMove)
             .field("pressed", &GunParentScript::pressed)
             .field("firstPos", &GunParentScript::firstPos)
             .field("secondPos", &GunParentScript::secondPos)
             .field("transformX", &GunParentScript::transformX)
             .field("rotate", &GunParentScript::rotate)
-            .field("xClamp", &GunParentScript::xClamp)
+            .field("xClamp", &GunParentScript::xClamp,
+                   "The steered x stays within -xClamp to +xClamp, in world units")
             .field("currentShootInterval", &GunParentScript::currentShootInterval)
             .field("currentShootPoint", &GunParentScript::currentShootPoint)
             .field("shootCounter", &GunParentScript::shootCounter)
@@ -112,24 +116,30 @@ class GunParentScript : public Behaviour {
             .field("currentSpark", &GunParentScript::currentSpark)
             .field("currentEuler", &GunParentScript::currentEuler)
             .field("canShoot", &GunParentScript::canShoot)
-            .field("shootForce", &GunParentScript::shootForce)
+            .field("shootForce", &GunParentScript::shootForce,
+                   "Impulse given to each bullet along the rig's forward direction")
             .field("onFinish", &GunParentScript::onFinish)
-            .field("inGameEnemyLayerMask", &GunParentScript::inGameEnemyLayerMask)
+            .field("inGameEnemyLayerMask", &GunParentScript::inGameEnemyLayerMask,
+                   "Layers the close-range weapons' look-ahead ray hits")
             .field("animationPlaying", &GunParentScript::animationPlaying)
             .field("currentAnimDistance", &GunParentScript::currentAnimDistance)
-            .field("yearFillImage", &GunParentScript::yearFillImage)
-            .field("yearBar", &GunParentScript::yearBar)
-            .field("enemyLayer", &GunParentScript::enemyLayer)
+            .field("yearFillImage", &GunParentScript::yearFillImage, "The fill of the year bar")
+            .field("yearBar", &GunParentScript::yearBar, "The year bar, which shakes at each power change")
+            .field("enemyLayer", &GunParentScript::enemyLayer, "Kept for scene files; nothing reads it")
             .field("yearFillAmount", &GunParentScript::yearFillAmount)
             .field("finishCounter", &GunParentScript::finishCounter)
             .field("xAmount", &GunParentScript::xAmount)
             .field("finalGunNumber", &GunParentScript::finalGunNumber)
-            .field("finishDownGradeInterval", &GunParentScript::finishDownGradeInterval)
+            .field("finishDownGradeInterval", &GunParentScript::finishDownGradeInterval,
+                   "Seconds between the power's drain steps on the finish run")
             .field("finalEnemies", &GunParentScript::finalEnemies)
             .field("stopBend", &GunParentScript::stopBend)
-            .field("CutForceUp", &GunParentScript::CutForceUp)
+            .field("CutForceUp", &GunParentScript::CutForceUp,
+                   "Force that throws the upper half of an enemy a close-range weapon cuts; a bullet's cut "
+                   "uses ten times it")
             .field("highestX", &GunParentScript::highestX)
-            .field("gunChangeInterval", &GunParentScript::gunChangeInterval)
+            .field("gunChangeInterval", &GunParentScript::gunChangeInterval,
+                   "Power per gun model: each step of this many years shows the next model")
             .field("currentInterval", &GunParentScript::currentInterval)
             .field("bender", &GunParentScript::bender)
             .field("tapticCounter", &GunParentScript::tapticCounter)
@@ -149,7 +159,8 @@ class GunParentScript : public Behaviour {
     Sequence LevelUp(int amount);
     /// Re-evaluate the gun model after a caller lowered currentPower.
     Sequence LevelDown(int amount);
-    /// Shakes a bar object: a quick swell and wobble, resting at scale 1.5.
+    /// Shakes a bar object: a quick swell and wobble (no wobble with reduced motion), resting at
+    /// scale 1.5.
     Sequence shakeMainBar(SceneObject* mainBar);
     /// What a power upgrade bought with coins looks like on the rig: a burst of "UpgradeEffect"
     /// and a swell of the shown model. The shop runs it, so it ends with the shop's object.
@@ -200,7 +211,8 @@ class GunParentScript : public Behaviour {
     /// Switches to currentGun (true) or swells it (false).
     Sequence ActivateCurrentGun(bool ChangedLevel);
     void ChangeUIYear(int amount);
-    /// Counts the label to currentPower with a wobble and a flash of `changeColor`.
+    /// Counts the label to currentPower with a wobble (left out with reduced motion), a swell and
+    /// a flash of `changeColor`.
     Sequence ChangePowerText(Color changeColor);
     /// Fits the trigger box to what the model draws.
     void fitColliderTo(SceneObject& model);

@@ -22,6 +22,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/WorldBend.h"
 #include "platform/services/Haptics.h"
+#include "platform/services/PlayerSettings.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
@@ -80,8 +81,10 @@ void GunParentScript::touchFinishLine(Collider& finishCollider) {
     finishCollider.setEnabled(false);
 
     if (Camera* camera = Camera::main(world())) {
-        tweens.floatValue(&camera->fieldOfView, &camera->object(), camera->fieldOfView, kFinishFieldOfView,
-                          0.3f, [camera](float fov) { camera->fieldOfView = fov; });
+        // The widening is the run's one zoom; with reduced motion the finish run keeps the view.
+        if (!reducedMotion(world()))
+            tweens.floatValue(&camera->fieldOfView, &camera->object(), camera->fieldOfView,
+                              kFinishFieldOfView, 0.3f, [camera](float fov) { camera->fieldOfView = fov; });
     } else {
         log::once(noCameraLogged_, "GunParentScript: no main camera, so the finish run keeps its view");
     }

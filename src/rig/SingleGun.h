@@ -21,12 +21,14 @@ class SingleGun : public Behaviour {
     float meeleeAnimationDistance = 0.0f;
 
     static void describe(Fields<SingleGun>& f) {
-        f.field("shootInterval", &SingleGun::shootInterval)
-            .field("shootPoint", &SingleGun::shootPoint)
-            .field("canShoot", &SingleGun::canShoot)
-            .field("specialBullet", &SingleGun::specialBullet)
-            .field("specialSpark", &SingleGun::specialSpark)
-            .field("meeleeAnimationDistance", &SingleGun::meeleeAnimationDistance)
+        f.field("shootInterval", &SingleGun::shootInterval, "Seconds between shots")
+            .field("shootPoint", &SingleGun::shootPoint, "The muzzle: bullets and sparks leave from here")
+            .field("canShoot", &SingleGun::canShoot,
+                   "Fires bullets; off for close-range weapons, which strike instead")
+            .field("specialBullet", &SingleGun::specialBullet, "Pool name of this model's bullet")
+            .field("specialSpark", &SingleGun::specialSpark, "Pool name of this model's muzzle spark")
+            .field("meeleeAnimationDistance", &SingleGun::meeleeAnimationDistance,
+                   "Reach of a close-range weapon along the look-ahead ray, in world units")
             .method("animatonPlayingBool", &SingleGun::animatonPlayingBool);
     }
 

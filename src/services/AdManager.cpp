@@ -182,7 +182,7 @@ void AdManager::payFiveFoldClaim() {
     // The coins and the claim's next position are one moment: apart, a kill between them would
     // leave the claim to be paid again.
     Store::Moment claim(store);
-    store.setInt("Coin", GameManager::coinsAfter(store.getInt("Coin"), multiCoin));
+    GameManager::changeCoins(store, multiCoin, store.getInt("Level") - 1, "claim x5");
     level->multi = true;
     // Last: without a coin burst the next level loads right here.
     level->nextLevel(false);

@@ -43,9 +43,11 @@ class AdManager : public Behaviour {
             .field("adCounter", &AdManager::adCounter)
             .field("reklamInterval", &AdManager::reklamInterval)
             .field("canShowAds", &AdManager::canShowAds)
-            .field("bannerFrame", &AdManager::bannerFrame)
+            .field("bannerFrame", &AdManager::bannerFrame,
+                   "The frame put up behind the banner once the advertising service is ready")
             .field("multiCoin", &AdManager::multiCoin)
-            .field("loadingCanvas", &AdManager::loadingCanvas)
+            .field("loadingCanvas", &AdManager::loadingCanvas,
+                   "The loading screen shown while a scene change by build index loads")
             .method("CallInterstital", &AdManager::CallInterstital)
             .method("CallBanner", &AdManager::CallBanner);
     }

@@ -18,7 +18,10 @@ class Notification : public Behaviour {
     /// Pictures to pick from; the last one is never shown.
     std::vector<PictureRef> nots;
 
-    static void describe(Fields<Notification>& f) { f.field("nots", &Notification::nots); }
+    static void describe(Fields<Notification>& f) {
+        f.field("nots", &Notification::nots,
+                "The pictures the notice picks from; the last one is never picked unless it is the only one");
+    }
 
     void created() override;
     void destroyed() override;

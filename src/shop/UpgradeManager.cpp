@@ -81,7 +81,8 @@ void UpgradeManager::PowerUpgrade() {
         Store::Moment purchase(store);
         countUp(store, "StartPower");
         countUp(store, "PowerLevel");
-        store.setInt("Coin", store.getInt("Coin") - price);
+        GameManager::changeCoins(store, -static_cast<long long>(price), store.getInt("Level"),
+                                 "upgrade power");
         store.setInt("PowerUpgradePrice", nextPrice(price));
     }
     if (GunParentScript* rig = raiseRigPower()) startSequence(rig->PowerUpgradeFeedback());
@@ -97,7 +98,8 @@ void UpgradeManager::LootUpgrade() {
         Store::Moment purchase(store);
         store.setFloat("LootMultiplier", store.getFloat("LootMultiplier") + 0.1f);
         countUp(store, "LootLevel");
-        store.setInt("Coin", store.getInt("Coin") - price);
+        GameManager::changeCoins(store, -static_cast<long long>(price), store.getInt("Level"),
+                                 "upgrade loot");
         store.setInt("LootUpgradePrice", nextPrice(price));
     }
     lastBought = 2;

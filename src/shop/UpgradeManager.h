@@ -30,12 +30,18 @@ class UpgradeManager : public Behaviour {
     int lootRewardAmount = 0;
 
     static void describe(Fields<UpgradeManager>& f) {
-        f.field("powerButtonActive", &UpgradeManager::powerButtonActive)
-            .field("powerButtonInActive", &UpgradeManager::powerButtonInActive)
-            .field("powerButtonRewarded", &UpgradeManager::powerButtonRewarded)
-            .field("lootButtonActive", &UpgradeManager::lootButtonActive)
-            .field("lootButtonInActive", &UpgradeManager::lootButtonInActive)
-            .field("lootButtonRewarded", &UpgradeManager::lootButtonRewarded)
+        f.field("powerButtonActive", &UpgradeManager::powerButtonActive,
+                "The power upgrade's button that buys it with coins")
+            .field("powerButtonInActive", &UpgradeManager::powerButtonInActive,
+                   "The power upgrade's button shown when coins fall short")
+            .field("powerButtonRewarded", &UpgradeManager::powerButtonRewarded,
+                   "The power upgrade's button that offers it for a rewarded advert")
+            .field("lootButtonActive", &UpgradeManager::lootButtonActive,
+                   "The loot upgrade's button that buys it with coins")
+            .field("lootButtonInActive", &UpgradeManager::lootButtonInActive,
+                   "The loot upgrade's button shown when coins fall short")
+            .field("lootButtonRewarded", &UpgradeManager::lootButtonRewarded,
+                   "The loot upgrade's button that offers it for a rewarded advert")
             .field("upgradeMode", &UpgradeManager::upgradeMode)
             .field("lastBought", &UpgradeManager::lastBought)
             .field("powerRewardAmount", &UpgradeManager::powerRewardAmount)

@@ -22,12 +22,14 @@ class BonusXs : public Behaviour {
     Vec3 canvasRot{0.0f};
 
     static void describe(Fields<BonusXs>& f) {
-        f.field("xsList", &BonusXs::xsList)
-            .field("xCanvas", &BonusXs::xCanvas)
+        f.field("xsList", &BonusXs::xsList,
+                "The row's steps in running order, one label each: 1.0, 1.1, 1.2 and on")
+            .field("xCanvas", &BonusXs::xCanvas, "The label template")
             .field("startX", &BonusXs::startX)
             .field("startDot", &BonusXs::startDot)
-            .field("canvasPos", &BonusXs::canvasPos)
-            .field("canvasRot", &BonusXs::canvasRot);
+            .field("canvasPos", &BonusXs::canvasPos, "Local position of each label under its step")
+            .field("canvasRot", &BonusXs::canvasRot,
+                   "Local Euler angles of each label under its step, in degrees");
     }
 
     void created() override;

@@ -42,20 +42,27 @@ class SingleDoor : public Behaviour {
 
     static void describe(Fields<SingleDoor>& f) {
         f.field("correct", &SingleDoor::correct)
-            .field("gunDoor", &SingleDoor::gunDoor)
-            .field("singleYearDoor", &SingleDoor::singleYearDoor)
-            .field("materialObject", &SingleDoor::materialObject)
-            .field("door", &SingleDoor::door)
-            .field("yearAddInt", &SingleDoor::yearAddInt)
+            .field("gunDoor", &SingleDoor::gunDoor, "Slides across the track")
+            .field("singleYearDoor", &SingleDoor::singleYearDoor,
+                   "Shows its year line and slides across the track")
+            .field("materialObject", &SingleDoor::materialObject, "Kept for scene files; nothing reads it")
+            .field("door", &SingleDoor::door,
+                   "The visible panel, drawn in the good-gate or the bad-gate material")
+            .field("yearAddInt", &SingleDoor::yearAddInt, "The number the gate applies; 0 counts as 1")
             .field("yearToWrite", &SingleDoor::yearToWrite)
             .field("startX", &SingleDoor::startX)
             .field("multiAmountGun", &SingleDoor::multiAmountGun)
-            .field("yearText", &SingleDoor::yearText)
-            .field("IntervalText", &SingleDoor::IntervalText)
+            .field("yearText", &SingleDoor::yearText, "The year line, shown on single-year doors")
+            .field("IntervalText", &SingleDoor::IntervalText,
+                   "The unit line: \"Years\", \"Months\" or \"Weapon\"")
             .field("materials", &SingleDoor::materials)
-            .field("dontMove", &SingleDoor::dontMove)
-            .field("doorType", &SingleDoor::doorType)
-            .field("month", &SingleDoor::month);
+            .field("dontMove", &SingleDoor::dontMove, "Never slides, even with gunDoor or singleYearDoor set")
+            .field("doorType", &SingleDoor::doorType,
+                   "What passing the gate does: multiply, divide, add to or subtract from the power, or "
+                   "bring out the companion guns")
+            .field("month", &SingleDoor::month,
+                   "The number counts months: the unit line reads \"Months\" and adding or subtracting "
+                   "applies a twelfth of it");
     }
 
     void created() override;
@@ -84,7 +91,10 @@ class DoorScript : public Behaviour {
   public:
     bool correct = false;
 
-    static void describe(Fields<DoorScript>& f) { f.field("correct", &DoorScript::correct); }
+    static void describe(Fields<DoorScript>& f) {
+        f.field("correct", &DoorScript::correct,
+                "Marks a good gate for the level designer; nothing reads it");
+    }
 };
 
 }  // namespace ys

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppContext.h"
 #include "app/Cli.h"
 #include "app/RemoteSettingKeys.h"
 #include "app/StoreValueText.h"
@@ -22,6 +23,8 @@
 #include "platform/data/RemoteSettings.h"
 #include "platform/data/Store.h"
 #include "platform/render/Image.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/FieldTable.h"
 #include "support/TempDir.h"
 
 namespace ys {
@@ -706,6 +709,34 @@ TEST(Cli, HelpColumnsLineUp) {
         }
         EXPECT_TRUE(inOptions);
     }
+}
+
+/// The doc text a field of a registered type declares.
+std::string docOf(const char* type, const char* field, const char* recordField = nullptr) {
+    ComponentRegistry registry;
+    app::registerAllComponents(registry);
+    const FieldEntry* entry = registry.find(type)->fields->find(field);
+    if (recordField != nullptr) entry = entry->recordFields()->find(recordField);
+    return entry->doc;
+}
+
+TEST(Cli, ComponentsShowsEachDocTextUnderItsFieldAndARecordsFieldsBelowIt) {
+    const std::string spinner = docOf("Spinner", "degreesPerSecond");
+    const std::string pools = docOf("ObjectPooler", "pools");
+    const std::string objectName = docOf("ObjectPooler", "pools", "objectName");
+    const std::string prefab = docOf("ObjectPooler", "pools", "prefab");
+    ASSERT_FALSE(spinner.empty() || pools.empty() || objectName.empty() || prefab.empty());
+
+    EXPECT_THAT(yearshot({"components", "Spinner"}).out,
+                HasSubstr("  degreesPerSecond: [x, y, z] = [0.0,90.0,0.0]\n      " + spinner + "\n"));
+    // A record's fields have no default of their own: the list's default holds them.
+    EXPECT_THAT(yearshot({"components", "ObjectPooler"}).out,
+                HasSubstr("  pools: a list (each an object) = []\n      " + pools +
+                          "\n    objectName: a string\n        " + objectName +
+                          "\n    prefab: a template name\n        " + prefab + "\n"));
+    // A field without a doc text is followed straight by the next field.
+    EXPECT_THAT(yearshot({"components", "GunParentScript"}).out,
+                HasSubstr("  powerWritten: an integer = 0\n  currentPower: an integer = 0\n"));
 }
 
 TEST(Cli, ComponentsListsFieldsWithTheirDefaultsAndMethods) {

@@ -184,18 +184,11 @@ TEST(RecordedSession, APlayedSessionReplaysWithTheSameValuesAtTheSameTimes) {
     EXPECT_NE(script.find(R"({"t":0.35,"press":[0.5,0.375]})"), std::string::npos) << script;
     EXPECT_NE(script.find(R"({"t":2.1,"key":"L"})"), std::string::npos) << script;
 
+    // The scene, the seed and the screen come from the recording's header.
     std::vector<std::string> args = {"yearshot",
-                                     "--seed",
-                                     "7",
                                      "run",
-                                     "--scene",
-                                     "Level1",
                                      "--input",
                                      file.string(),
-                                     "--width",
-                                     "270",
-                                     "--height",
-                                     "480",
                                      "--until",
                                      "2.5",
                                      "--ad-cards",
@@ -208,6 +201,7 @@ TEST(RecordedSession, APlayedSessionReplaysWithTheSameValuesAtTheSameTimes) {
     std::ostringstream out;
     std::ostringstream runErr;
     ASSERT_EQ(runCli(static_cast<int>(argv.size()), argv.data(), out, runErr), 0) << runErr.str();
+    EXPECT_EQ(runErr.str().find("note:"), std::string::npos) << runErr.str();
     std::vector<Json> replayed;
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) replayed.push_back(Json::parse(line));

@@ -4,11 +4,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/AppContext.h"
 #include "app/Cli.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/FieldTable.h"
 #include "support/TempDir.h"
 
 namespace ys {
@@ -88,6 +94,79 @@ TEST(SceneSchema, AcceptsEverySceneAndTemplateOfTheGame) {
     EXPECT_EQ(validate(files, {}, dir.path()), "");
 }
 
+/// Walks a declaration (an object or a template use) of a game file and notes, as
+/// "Type.field" ("Type.field.inner" for a record's fields), each field it sets that has no doc
+/// text, so the schema shows an editor only the field's kind.
+class UndocumentedFields {
+  public:
+    explicit UndocumentedFields(const ComponentRegistry& registry) : registry_(&registry) {}
+
+    void declaration(const nlohmann::json& d) {
+        if (d.contains("components"))
+            for (const auto& c : d["components"]) component(c);
+        if (d.contains("children"))
+            for (const auto& child : d["children"]) declaration(child);
+        if (d.contains("overrides"))
+            for (const auto& change : d["overrides"]) declaration(change);
+    }
+
+    std::set<std::string> found;
+    int fieldsSeen = 0;
+
+  private:
+    void component(const nlohmann::json& c) {
+        const std::string type = c.at("type").get<std::string>();
+        const ComponentType* t = registry_->find(type);
+        if (t == nullptr) {
+            found.insert(type + " (no such type)");
+            return;
+        }
+        fields(c, *t->fields, type);
+    }
+
+    void fields(const nlohmann::json& values, const FieldTable& table, const std::string& owner) {
+        for (const auto& [key, value] : values.items()) {
+            const FieldEntry* f = table.find(key);
+            // The component's own switch and its type are not fields.
+            if (f == nullptr && (key == "type" || key == "enabled")) continue;
+            const std::string name = owner + "." + key;
+            if (f == nullptr) {
+                found.insert(name + " (no such field)");
+                continue;
+            }
+            ++fieldsSeen;
+            if (f->doc.empty()) found.insert(name);
+            const FieldTable* record = f->recordFields();
+            if (record == nullptr) continue;
+            if (value.is_object()) fields(value, *record, name);
+            if (value.is_array())
+                for (const auto& item : value)
+                    if (item.is_object()) fields(item, *record, name);
+        }
+    }
+
+    const ComponentRegistry* registry_;
+};
+
+TEST(SceneSchema, EveryFieldTheGameFilesSetSaysWhatItIsFor) {
+    ComponentRegistry registry;
+    app::registerAllComponents(registry);
+    UndocumentedFields walk(registry);
+    for (const char* folder : {"assets/scenes", "assets/templates"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+            const nlohmann::json file = nlohmann::json::parse(readText(entry.path()));
+            if (file.contains("objects"))
+                for (const auto& root : file["objects"]) walk.declaration(root);
+            else
+                walk.declaration(file);
+        }
+    }
+    // Records count too: the pools' own fields, an animator's states down to their keys.
+    EXPECT_GT(walk.fieldsSeen, 1000);
+    EXPECT_THAT(walk.found, ::testing::IsEmpty());
+}
+
 struct Case {
     const char* what;
     const char* json;
@@ -127,6 +206,8 @@ const Case kRejected[] = {
     {"a method reference without its method", R"({"objects": [{"name": "A", "components": [
         {"type": "Button", "onClick": {"target": "A"}}]}]})"},
     {"an unknown key beside the objects", R"({"objects": [], "camera": 1})"},
+    {"an animator state with an unknown key", R"({"objects": [{"name": "A", "components": [
+        {"type": "Animator", "states": [{"name": "Idle", "loops": true}]}]}]})"},
 };
 
 std::vector<fs::path> writeCases(const test::TempDir& dir, const char* prefix, const Case* begin,

@@ -248,6 +248,7 @@ TEST_P(ScreenLayout, TheStartScreenKeepsItsPartsApartAndInLandscapeOffTheRig) {
          {}},
         {"the power card", {start + "Shop/PowerUpgrade"}, {}},
         {"the loot card", {start + "Shop/LootUpgrade"}, {}},
+        {"the settings gear", {start + "Settings/Gear"}, {}},
     };
     // The swipe is the longest loop.
     level.measure(elements, 1.6);
@@ -258,6 +259,38 @@ TEST_P(ScreenLayout, TheStartScreenKeepsItsPartsApartAndInLandscapeOffTheRig) {
             EXPECT_FALSE(e.overlaps(rig)) << "at " << GetParam().name << " " << e.name << " covers the rig";
     }
     level.expectApart(elements, "start screen");
+}
+
+TEST_P(ScreenLayout, TheSettingsPanelFitsOnTheScreenWithItsPartsApart) {
+    Level1OnScreen level(GetParam());
+    const std::string card = "Canvas/StartScreen/Settings/Panel/Card/";
+    level.object("Canvas/StartScreen/Settings/Panel").setActive(true);
+    std::vector<Element> elements = {
+        {"SETTINGS", {card + "Header"}, {}},
+        {"the haptics switch", {card + "Haptics"}, {}},
+        {"the reduced-motion switch", {card + "ReducedMotion"}, {}},
+        {"CLOSE", {card + "Close"}, {}},
+    };
+    level.measure(elements, 0.1);
+    level.expectApart(elements, "settings panel");
+
+    const Box back = level.drawn(level.object(card + "Back"));
+    for (const Element& e : elements) {
+        const Box box = e.bounds();
+        EXPECT_TRUE(box.min.x >= back.min.x && box.max.x <= back.max.x && box.min.y >= back.min.y &&
+                    box.max.y <= back.max.y)
+            << "at " << GetParam().name << " " << e.name << " sticks out of the card";
+    }
+    // Each label stays clear of its switch, at its own size.
+    for (const char* row : {"Haptics", "ReducedMotion"}) {
+        const std::string path = card + row;
+        EXPECT_FALSE(level.drawn(level.object(path + "/Label"))
+                         .overlaps(level.drawn(level.object(path + "/Switch/Off"))))
+            << "at " << GetParam().name << " " << row;
+        auto& label = *level.object(path + "/Label").getComponent<Text>();
+        const Vec2 rect = level.object(path + "/Label").getComponent<UiRect>()->size();
+        EXPECT_LE(UiSystem::of(level.world).textSize(label, rect.x).x, rect.x) << row << " is drawn smaller";
+    }
 }
 
 TEST_P(ScreenLayout, TheRunScreenKeepsItsPartsApartAndTheNoticeLandsClearOfTheTopBar) {

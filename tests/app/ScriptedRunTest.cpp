@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -205,6 +206,128 @@ TEST(ScriptedRun, TheRunCommandReadsItsOptionsAndRunsAfterParsing) {
     ASSERT_TRUE(action);
     EXPECT_EQ(action(), 0) << err.str();
     EXPECT_EQ(out.str(), "{\"t\":0.0,\"path\":\"Go:active\",\"value\":true}\n");
+}
+
+// ---- The recording header ----------------------------------------------------------------------
+
+Result runScript(const test::TempDir& dir, const std::string& script, RunOptions options,
+                 std::optional<std::uint64_t> seed = std::nullopt, const std::string& assets = {}) {
+    const auto file = dir / "session.jsonl";
+    test::writeFile(file, script);
+    options.input = file.string();
+    CommonOptions common;
+    common.assets = assets;
+    common.seed = seed;
+    std::ostringstream out;
+    std::ostringstream err;
+    Result r{runScripted(common, options, out, err), out.str(), {}, err.str()};
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) r.lines.push_back(Json::parse(line));
+    return r;
+}
+
+TEST(RecordingHeader, GivesTheSeedAndSceneTheCommandLineLeavesOutAndAFlagGivenWins) {
+    test::TempDir dir;
+    // The Demo's spawner places its spawns by the seed.
+    const std::string steps = "{\"t\":0.2,\"tap\":[0.5,0.5]}\n";
+    RunOptions options;
+    options.watch = {"log", "Shuttle:transform.position"};
+    options.until = 1.5;
+    RunOptions demo = options;
+    demo.scene = "Demo";
+    const Result five = runScript(dir, steps, demo, 5);
+    const Result six = runScript(dir, steps, demo, 6);
+    ASSERT_EQ(five.code, 0) << five.err;
+    ASSERT_NE(five.out, six.out) << "the seed must show";
+
+    const std::string header = "# recording: {\"scene\":\"Demo\",\"seed\":5,\"future\":[1]}\n";
+    const Result fromHeader = runScript(dir, header + steps, options);
+    ASSERT_EQ(fromHeader.code, 0) << fromHeader.err;
+    EXPECT_EQ(fromHeader.out, five.out);
+    EXPECT_THAT(fromHeader.err, ::testing::Not(HasSubstr("note")));
+
+    const Result flagWins = runScript(dir, header + steps, options, 6);
+    ASSERT_EQ(flagWins.code, 0) << flagWins.err;
+    EXPECT_EQ(flagWins.out, six.out);
+    EXPECT_THAT(flagWins.err, HasSubstr("yearshot: note: \"" + (dir / "session.jsonl").string() +
+                                        "\" was recorded with seed 5; playing with the command line's "
+                                        "--seed 6\n"));
+    // The flag's own value is no disagreement.
+    EXPECT_THAT(runScript(dir, header + steps, options, 5).err, ::testing::Not(HasSubstr("note")));
+}
+
+TEST(RecordingHeader, GivesTheScreenTheScriptsPointsWereMadeOn) {
+    test::TempDir dir;
+    // 0.1 of the height above the centre: on the button of a square screen, beside it on a tall one.
+    const std::string script =
+        "# recording: {\"scene\":\"Tap\",\"width\":1080,\"height\":1080}\n{\"t\":0.1,\"tap\":[0.5,0.6]}\n";
+    RunOptions options;
+    options.watch = {"Canvas/Panel:UiRect.sizeDelta"};
+    options.until = 0.5;
+    const Result recorded = runScript(dir, script, options, std::nullopt, kUi);
+    ASSERT_EQ(recorded.code, 0) << recorded.err;
+    EXPECT_EQ(watched(recorded, "Canvas/Panel:UiRect.sizeDelta").size(), 2u)
+        << "the tap hit: " << recorded.out;
+
+    options.width = 1080;
+    options.height = 1920;
+    const Result given = runScript(dir, script, options, std::nullopt, kUi);
+    ASSERT_EQ(given.code, 0) << given.err;
+    EXPECT_EQ(watched(given, "Canvas/Panel:UiRect.sizeDelta").size(), 1u) << "the tap missed: " << given.out;
+    EXPECT_THAT(given.err, HasSubstr("was recorded with height 1080; playing with the command line's "
+                                     "--height 1920\n"));
+}
+
+TEST(RecordingHeader, AMalformedOneIsAOneLineErrorBeforeAnythingRuns) {
+    const struct {
+        const char* header;
+        const char* says;
+    } cases[] = {
+        {R"(# recording: {"scene":"Tap",)",
+         R"(the recording header must be a JSON object after "# recording:", got "{\"scene\":\"Tap\",")"},
+        {R"(# recording: ["Tap"])",
+         R"(the recording header must be a JSON object after "# recording:", got "[\"Tap\"]")"},
+        {"# recording:", R"(the recording header must be a JSON object after "# recording:", got "")"},
+        // The line's own bytes are quoted as a JSON string, so a control character cannot break the line.
+        {"# recording: {\x1e}",
+         R"(the recording header must be a JSON object after "# recording:", got "{\u001e}")"},
+        // Without its space the marker is still a header, checked rather than skipped.
+        {R"(# recording:{"seed":-1})",
+         R"(the recording header's "seed" must be a whole number from 0, got -1)"},
+        {R"(# recording: {"seed":7.0})",
+         R"(the recording header's "seed" must be a whole number from 0, got 7.0)"},
+        {R"(# recording: {"seed":"7"})",
+         R"(the recording header's "seed" must be a whole number from 0, got "7")"},
+        {R"(# recording: {"scene":3})", R"(the recording header's "scene" must be a scene name, got 3)"},
+        {R"(# recording: {"scene":""})", R"(the recording header's "scene" must be a scene name, got "")"},
+        {R"(# recording: {"width":0})",
+         R"(the recording header's "width" must be a whole number of pixels from 1, got 0)"},
+        {R"(# recording: {"height":480.5})",
+         R"(the recording header's "height" must be a whole number of pixels from 1, got 480.5)"},
+        {R"(# recording: {"width":9000})",
+         R"(the recording header's "width" must be from 16 to 8192 pixels, got 9000)"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        RunOptions options;
+        options.scene = "Tap";
+        const Result r = runScript(dir, std::string(c.header) + "\r\n{\"t\":0.1,\"tap\":[0.5,0.5]}\n",
+                                   options, std::nullopt, kUi);
+        EXPECT_EQ(r.code, 1) << c.header;
+        EXPECT_EQ(r.err, "yearshot: " + (dir / "session.jsonl").string() + ":1: " + c.says + "\n")
+            << c.header;
+        EXPECT_EQ(r.out, "") << c.header;
+    }
+}
+
+TEST(RecordingHeader, NoSceneFromEitherIsAUsageError) {
+    test::TempDir dir;
+    for (const char* script :
+         {"{\"t\":0.1,\"tap\":[0.5,0.5]}\n", "# recording: {\"seed\":3}\n", "# a comment, not a header\n"}) {
+        const Result r = runScript(dir, script, RunOptions{}, std::nullopt, kUi);
+        EXPECT_EQ(r.code, 2) << script;
+        EXPECT_THAT(r.err, HasSubstr("run needs --scene")) << script;
+    }
 }
 
 TEST(ScriptedRun, AMissingScriptIsAnError) {

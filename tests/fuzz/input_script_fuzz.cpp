@@ -6,15 +6,22 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "platform/input/InputRecording.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/world/World.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ys::fuzz::quietLog();
+    const std::string_view text = ys::fuzz::textOf(data, size);
+    // A replay reads the recording header first, whatever its first line holds.
+    std::string headerError;
+    const auto replay = ys::InputRecording::readReplay(text, headerError);
+    if (replay && !headerError.empty()) ys::fuzz::fault("input script", "a header read with an error");
+    if (!headerError.empty()) ys::fuzz::expectOneLineErrors({headerError});
+
     ys::ScriptedInput script;
     std::vector<std::string> errors;
-    const bool read =
-        script.readJsonLines(ys::fuzz::textOf(data, size), "taps.jsonl", ys::Vec2(1080.0f, 1920.0f), errors);
+    const bool read = script.readJsonLines(text, "taps.jsonl", ys::Vec2(1080.0f, 1920.0f), errors);
     ys::fuzz::expectOneLineErrors(errors);
     if (read != errors.empty()) ys::fuzz::fault("input script", "the result disagrees with the errors");
     if (!read) {

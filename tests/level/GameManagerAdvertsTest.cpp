@@ -127,10 +127,12 @@ TEST(GameManagerAdverts, TheFiveFoldClaimReachesTheFileInOneCommit) {
     test::TempDir dir;
     WonWithAdverts w(6, R"({"InterSaniye": -1})", dir.path().string());
     w.win();
-    test::CommitWatch watch(w.g.store(), dir / "store.db", {"Coin", "LevelPref"});
+    // The ledger's row too: apart from the coins, a kill could leave a balance it cannot explain.
+    test::CommitWatch watch(w.g.store(), dir / "store.db", {"Coin", "LevelPref", "ledger"});
     w.g.level().MultipleCoin();
     w.g.world.runFrame();
-    EXPECT_EQ(watch.states(), (std::vector<std::string>{"Coin=100 LevelPref=1", "Coin=145 LevelPref=2"}));
+    EXPECT_EQ(watch.states(),
+              (std::vector<std::string>{"Coin=100 LevelPref=1 ledger=-", "Coin=145 LevelPref=2 ledger=+45"}));
 }
 
 TEST(GameManagerAdverts, TheFiveFoldOfAHugeRewardPaysIntMax) {

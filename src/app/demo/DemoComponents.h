@@ -20,7 +20,10 @@ class Spinner : public Behaviour {
   public:
     Vec3 degreesPerSecond{0.0f, 90.0f, 0.0f};
 
-    static void describe(Fields<Spinner>& f) { f.field("degreesPerSecond", &Spinner::degreesPerSecond); }
+    static void describe(Fields<Spinner>& f) {
+        f.field("degreesPerSecond", &Spinner::degreesPerSecond,
+                "Turn per second about each local axis, in degrees");
+    }
     void everyFrame() override;
 };
 
@@ -32,8 +35,8 @@ class Pulser : public Behaviour {
     int pulses = 0;
 
     static void describe(Fields<Pulser>& f) {
-        f.field("interval", &Pulser::interval)
-            .field("peakScale", &Pulser::peakScale)
+        f.field("interval", &Pulser::interval, "Seconds between pulses")
+            .field("peakScale", &Pulser::peakScale, "The object's scale at the top of a pulse")
             .field("pulses", &Pulser::pulses);
     }
     void beforeFirstFrame() override;
@@ -51,9 +54,9 @@ class Shuttle : public Behaviour {
     Ease easing = Ease::InOutSine;
 
     static void describe(Fields<Shuttle>& f) {
-        f.field("range", &Shuttle::range)
-            .field("duration", &Shuttle::duration)
-            .field("easing", &Shuttle::easing);
+        f.field("range", &Shuttle::range, "Slides between -range and +range along x, in world units")
+            .field("duration", &Shuttle::duration, "Seconds of one slide")
+            .field("easing", &Shuttle::easing, "Easing of each slide");
     }
     void beforeFirstFrame() override;
 
@@ -71,10 +74,11 @@ class Spawner : public Behaviour {
     int spawned = 0;
 
     static void describe(Fields<Spawner>& f) {
-        f.field("prefab", &Spawner::prefab)
-            .field("interval", &Spawner::interval)
-            .field("lifetime", &Spawner::lifetime)
-            .field("spread", &Spawner::spread);
+        f.field("prefab", &Spawner::prefab, "The template copied")
+            .field("interval", &Spawner::interval, "Seconds between copies")
+            .field("lifetime", &Spawner::lifetime, "Seconds each copy lives")
+            .field("spread", &Spawner::spread,
+                   "Copies land up to this far either side along x, in world units");
     }
     void beforeFirstFrame() override;
 
@@ -88,7 +92,9 @@ class Reporter : public Behaviour {
   public:
     float every = 1.0f;
 
-    static void describe(Fields<Reporter>& f) { f.field("every", &Reporter::every); }
+    static void describe(Fields<Reporter>& f) {
+        f.field("every", &Reporter::every, "Seconds between reports");
+    }
     void beforeFirstFrame() override;
 
   private:

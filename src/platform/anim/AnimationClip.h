@@ -22,7 +22,10 @@ struct Keyframe {
     Vec3 value{0.0f};
 
     static void describe(Fields<Keyframe>& f) {
-        f.field("time", &Keyframe::time).field("value", &Keyframe::value);
+        f.field("time", &Keyframe::time, "Seconds into the state")
+            .field("value", &Keyframe::value,
+                   "The channel's value at that time (rotations in Euler degrees); values between keys are "
+                   "interpolated");
     }
 };
 
@@ -37,9 +40,10 @@ struct AnimationCurve {
     bool missingReported = false;
 
     static void describe(Fields<AnimationCurve>& f) {
-        f.field("path", &AnimationCurve::path)
-            .field("property", &AnimationCurve::property)
-            .field("keys", &AnimationCurve::keys);
+        f.field("path", &AnimationCurve::path,
+                "Path from the animator's object to the animated one; \"\" is the object itself")
+            .field("property", &AnimationCurve::property, "The channel the keys drive")
+            .field("keys", &AnimationCurve::keys, "The keys, in increasing time order");
     }
 };
 
@@ -52,7 +56,9 @@ struct AnimationEvent {
     bool missingReported = false;
 
     static void describe(Fields<AnimationEvent>& f) {
-        f.field("time", &AnimationEvent::time).field("method", &AnimationEvent::method);
+        f.field("time", &AnimationEvent::time, "Seconds into the state at which the method is called")
+            .field("method", &AnimationEvent::method,
+                   "A method of a component on the animator's object, called with no arguments");
     }
 };
 
@@ -67,11 +73,13 @@ struct AnimatorState {
     std::vector<AnimationEvent> events;
 
     static void describe(Fields<AnimatorState>& f) {
-        f.field("name", &AnimatorState::name)
-            .field("loop", &AnimatorState::loop)
-            .field("length", &AnimatorState::length)
-            .field("curves", &AnimatorState::curves)
-            .field("events", &AnimatorState::events);
+        f.field("name", &AnimatorState::name,
+                "What the state is played by (defaultState, or a call from the game)")
+            .field("loop", &AnimatorState::loop, "Starts over after each pass; otherwise holds the last pose")
+            .field("length", &AnimatorState::length, "Seconds of one pass; 0 runs to the last key or event")
+            .field("curves", &AnimatorState::curves,
+                   "The animated channels of the objects below the animator")
+            .field("events", &AnimatorState::events, "Methods called as the state's clock passes their time");
     }
 
     /// Ticks of one pass: `length` when set, else the latest key or event time.

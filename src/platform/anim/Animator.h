@@ -28,6 +28,8 @@ struct ValueCodec<AnimatorStates> {
     static std::string describe() { return "a list of states"; }
     /// Paths and methods can only be tested once the whole object tree and its components exist.
     static bool refersToObjects() { return true; }
+    static nlohmann::json schema() { return valueSchema<std::vector<AnimatorState>>(); }
+    static const FieldTable* recordFields() { return valueRecordFields<std::vector<AnimatorState>>(); }
     static void read(const nlohmann::json& j, AnimatorStates& out, ReadContext& ctx);
     static nlohmann::json write(const AnimatorStates& v) {
         return ValueCodec<std::vector<AnimatorState>>::write(v.list);
@@ -50,7 +52,9 @@ class Animator : public Component {
     Animator() { states.owner = this; }
 
     static void describe(Fields<Animator>& f) {
-        f.field("defaultState", &Animator::defaultState).field("states", &Animator::states);
+        f.field("defaultState", &Animator::defaultState,
+                "The state played when the animator is created; empty for none")
+            .field("states", &Animator::states, "The clips it can play, each under a name");
     }
 
     void created() override;

@@ -30,10 +30,13 @@ class SpringBone : public Component {
     Vec3 gravity{0.0f};
 
     static void describe(Fields<SpringBone>& f) {
-        f.field("bones", &SpringBone::bones)
-            .field("stiffness", &SpringBone::stiffness)
-            .field("damping", &SpringBone::damping)
-            .field("gravity", &SpringBone::gravity);
+        f.field("bones", &SpringBone::bones, "The chain, each bone a descendant of the one before")
+            .field("stiffness", &SpringBone::stiffness,
+                   "Pull toward the rest pose, per second squared: higher is stiffer and swings faster")
+            .field("damping", &SpringBone::damping,
+                   "Share of the swing speed lost per second: 0 swings on, larger values settle sooner")
+            .field("gravity", &SpringBone::gravity,
+                   "Extra acceleration on every tail, in world units per second squared (down is -y)");
     }
 
     void afterFrame() override;

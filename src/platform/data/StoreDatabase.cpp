@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <span>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -39,12 +40,30 @@ PRAGMA application_id = 1498567496; -- kApplicationId
 PRAGMA user_version = 1;            -- StoreDatabase::kSchemaVersion
 )sql";
 
+// Came after the first files of this version were written, so it is added where it is missing
+// (addLedger) rather than counted as part of the version: builds before it read these files as
+// they always did, and ignore the table.
+constexpr const char* kCreateLedger = R"sql(
+CREATE TABLE IF NOT EXISTS ledger (
+    id     INTEGER PRIMARY KEY,
+    key    TEXT NOT NULL,
+    level  INTEGER NOT NULL,
+    amount INTEGER NOT NULL,
+    reason TEXT NOT NULL
+);
+)sql";
+
 // Compiling these proves that the tables have the columns the store and the outbox read and write.
 constexpr std::string_view kSchemaProbes[] = {
     StoreDatabase::StoreTable::kSelect,
     StoreDatabase::StoreTable::kUpsert,
     StoreDatabase::StoreTable::kSelectAll,
     "SELECT id, time, service, name, params FROM outbox LIMIT 0",
+};
+
+constexpr std::string_view kLedgerProbes[] = {
+    StoreDatabase::LedgerTable::kInsert,
+    StoreDatabase::LedgerTable::kSelectAll,
 };
 
 enum class Verdict {
@@ -145,9 +164,9 @@ Check initialiseIfEmpty(sqlite3* db) {
     return check;
 }
 
-/// Proves that this build can read and write the tables.
-Check probeTables(sqlite3* db) {
-    for (std::string_view sql : kSchemaProbes) {
+/// Proves that this build can run `probes`: a compile error means a table has other columns.
+Check probe(sqlite3* db, std::span<const std::string_view> probes) {
+    for (std::string_view sql : probes) {
         int rc = SQLITE_OK;
         prepareRaw(db, sql, rc);
         if (rc != SQLITE_OK) {
@@ -158,6 +177,28 @@ Check probeTables(sqlite3* db) {
         }
     }
     return {};
+}
+
+/// Proves that this build can read and write the tables.
+Check probeTables(sqlite3* db) {
+    return probe(db, kSchemaProbes);
+}
+
+/// Adds the ledger to a usable file that has none yet (an older build's), then proves it. Only a
+/// file without one is written to, so opening a current file still takes no write lock.
+Check addLedger(sqlite3* db) {
+    int rc = SQLITE_OK;
+    std::int64_t present = 0;
+    if (!queryInt(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'ledger'", present,
+                  rc))
+        return failure(db, rc, "reading schema");
+    if (present == 0 && (rc = exec(db, kCreateLedger)) != SQLITE_OK) {
+        // In a read-only folder the file is fine, only out of reach: said as the check says it.
+        Check check = failure(db, rc, "adding the ledger");
+        if (check.verdict == Verdict::Unavailable) check.reason = sqlite3_errmsg(db);
+        return check;
+    }
+    return probe(db, kLedgerProbes);
 }
 
 /// Tells our files from other databases and from newer builds' files; then probes the tables.
@@ -190,7 +231,7 @@ Check checkSchema(sqlite3* db) {
 Check checkAndInitialise(sqlite3* db) {
     // Another process (`yearshot store set` while the game runs) may hold the lock briefly.
     sqlite3_busy_timeout(db, 2000);
-    for (Check (*step)(sqlite3*) : {integrityCheck, initialiseIfEmpty, checkSchema}) {
+    for (Check (*step)(sqlite3*) : {integrityCheck, initialiseIfEmpty, checkSchema, addLedger}) {
         Check check = step(db);
         if (check.verdict != Verdict::Usable) return check;
     }
@@ -279,9 +320,13 @@ sqlite3* copyIntoMemory(sqlite3* source, std::string& problem) {
         closeQuietly(memory);
         return nullptr;
     }
-    if (const Check tables = probeTables(memory); tables.verdict != Verdict::Usable) {
-        problem = tables.reason;
-        closeQuietly(memory);
+    // The session writes its ledger rows in memory too, whatever build wrote the file.
+    for (Check (*step)(sqlite3*) : {probeTables, addLedger}) {
+        if (const Check tables = step(memory); tables.verdict != Verdict::Usable) {
+            problem = tables.reason;
+            closeQuietly(memory);
+            break;
+        }
     }
     return memory;
 }

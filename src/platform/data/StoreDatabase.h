@@ -13,7 +13,7 @@ namespace ys {
 /// The SQLite file behind the store and the event outbox: opening it, recovering from a damaged
 /// file, its schema and version, and preparing statements on it.
 ///
-/// The schema of the whole file (the `store` and `outbox` tables) is created and checked here,
+/// The schema of the whole file (the `store`, `outbox` and `ledger` tables) is created and checked here,
 /// so that the damage check on open covers every table the game relies on.
 class StoreDatabase {
   public:
@@ -36,6 +36,16 @@ class StoreDatabase {
         static constexpr std::string_view kUpsert =
             "INSERT OR REPLACE INTO store (key, type, value) VALUES (?1, ?2, ?3)";
         static constexpr std::string_view kSelectAll = "SELECT key, type, value FROM store ORDER BY key";
+    };
+
+    /// The statements of the coin ledger (Ledger) on the `ledger` table, compiled on opening as
+    /// the store's are. A file of an older build of this schema version has no ledger yet: it is
+    /// added on opening, so such a file is a usable store and not a damaged one.
+    struct LedgerTable {
+        static constexpr std::string_view kInsert =
+            "INSERT INTO ledger (key, level, amount, reason) VALUES (?1, ?2, ?3, ?4)";
+        static constexpr std::string_view kSelectAll =
+            "SELECT id, key, level, amount, reason FROM ledger ORDER BY id";
     };
 
     /// How `open` came by the data it holds. The one log line `open` wrote says the same.

@@ -36,7 +36,8 @@ struct ParticleBurst {
     int count = 0;
 
     static void describe(Fields<ParticleBurst>& f) {
-        f.field("time", &ParticleBurst::time).field("count", &ParticleBurst::count);
+        f.field("time", &ParticleBurst::time, "Seconds into each cycle")
+            .field("count", &ParticleBurst::count, "Particles born at once");
     }
 };
 
@@ -84,22 +85,30 @@ class ParticleSystem : public Component {
     static constexpr float kGravity = -9.81f;
 
     static void describe(Fields<ParticleSystem>& f) {
-        f.field("duration", &ParticleSystem::duration)
-            .field("looping", &ParticleSystem::looping)
-            .field("playOnAwake", &ParticleSystem::playOnAwake)
-            .field("maxParticles", &ParticleSystem::maxParticles)
-            .field("rateOverTime", &ParticleSystem::rateOverTime)
-            .field("bursts", &ParticleSystem::bursts)
-            .field("startLifetime", &ParticleSystem::startLifetime)
-            .field("startSpeed", &ParticleSystem::startSpeed)
-            .field("startSize", &ParticleSystem::startSize)
-            .field("startColor", &ParticleSystem::startColor)
-            .field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
-            .field("endColor", &ParticleSystem::endColor)
-            .field("gravityModifier", &ParticleSystem::gravityModifier)
-            .field("spreadAngle", &ParticleSystem::spreadAngle)
-            .field("direction", &ParticleSystem::direction)
-            .field("simulationSpace", &ParticleSystem::simulationSpace);
+        f.field("duration", &ParticleSystem::duration, "Seconds of one emission cycle")
+            .field("looping", &ParticleSystem::looping,
+                   "Starts a new cycle at the end of each; otherwise emission stops after one")
+            .field("playOnAwake", &ParticleSystem::playOnAwake, "Starts playing when created")
+            .field("maxParticles", &ParticleSystem::maxParticles,
+                   "Most particles alive at once (up to 100000); emissions beyond it are dropped")
+            .field("rateOverTime", &ParticleSystem::rateOverTime,
+                   "Particles per second, spread evenly over the cycle")
+            .field("bursts", &ParticleSystem::bursts, "Particles born all at once at set times of each cycle")
+            .field("startLifetime", &ParticleSystem::startLifetime, "Seconds each particle lives")
+            .field("startSpeed", &ParticleSystem::startSpeed, "Speed at birth, in world units per second")
+            .field("startSize", &ParticleSystem::startSize, "Width of each particle, in world units")
+            .field("startColor", &ParticleSystem::startColor, "Colour at birth")
+            .field("colorOverLifetime", &ParticleSystem::colorOverLifetime,
+                   "Fades each particle from startColor to endColor over its life")
+            .field("endColor", &ParticleSystem::endColor,
+                   "Colour at the end of a particle's life, with colorOverLifetime")
+            .field("gravityModifier", &ParticleSystem::gravityModifier,
+                   "Share of world gravity (9.81 down) on the particles; 0 for none")
+            .field("spreadAngle", &ParticleSystem::spreadAngle,
+                   "Half-angle of the cone the particles leave in, in degrees; 0 sends all along direction")
+            .field("direction", &ParticleSystem::direction, "Middle of that cone, in the object's own axes")
+            .field("simulationSpace", &ParticleSystem::simulationSpace,
+                   "Local: live particles move with the object; World: they stay behind as the object moves");
     }
 
     void created() override;

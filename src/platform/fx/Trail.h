@@ -45,14 +45,16 @@ class Trail : public Component {
     static constexpr int kPointLimit = 10000;
 
     static void describe(Fields<Trail>& f) {
-        f.field("time", &Trail::time)
-            .field("minVertexDistance", &Trail::minVertexDistance)
-            .field("startWidth", &Trail::startWidth)
-            .field("endWidth", &Trail::endWidth)
-            .field("startColor", &Trail::startColor)
-            .field("endColor", &Trail::endColor)
-            .field("emitting", &Trail::emitting)
-            .field("maxPoints", &Trail::maxPoints);
+        f.field("time", &Trail::time, "Seconds a point lives: how far back the ribbon reaches")
+            .field("minVertexDistance", &Trail::minVertexDistance,
+                   "How far the object moves, in world units, before a new point is recorded")
+            .field("startWidth", &Trail::startWidth, "Width at the newest point, in world units")
+            .field("endWidth", &Trail::endWidth, "Width at the oldest point, in world units")
+            .field("startColor", &Trail::startColor, "Colour at the newest point")
+            .field("endColor", &Trail::endColor, "Colour at the oldest point")
+            .field("emitting", &Trail::emitting, "Records new points; off, the old ones still age and go")
+            .field("maxPoints", &Trail::maxPoints,
+                   "Most points kept (up to 10000); the oldest makes room for a new one");
     }
 
     void created() override;

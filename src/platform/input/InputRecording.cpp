@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <utility>
 
+#include "platform/data/JsonText.h"
 #include "platform/input/Key.h"
 #include "platform/world/World.h"
 
@@ -125,6 +128,51 @@ void InputRecording::write(const World& world, std::span<const InputEvent> event
     if (!wrote) return;
     stream_.flush();
     good_ = stream_.good();
+}
+
+std::optional<InputRecording::Replay> InputRecording::readReplay(std::string_view script,
+                                                                 std::string& error) {
+    error.clear();
+    std::string_view first = script.substr(0, script.find('\n'));
+    if (first.ends_with('\r')) first.remove_suffix(1);
+    // Without its space the marker still means a header: a hand-edited one is checked, not skipped.
+    const std::string_view marker = kHeaderPrefix.substr(0, kHeaderPrefix.size() - 1);
+    if (!first.starts_with(marker)) return std::nullopt;
+    const std::string_view text = first.substr(marker.size());
+    const nlohmann::json about = nlohmann::json::parse(text, nullptr, false);
+    if (about.is_discarded() || !about.is_object()) {
+        std::string_view got = text;
+        while (got.starts_with(' ')) got.remove_prefix(1);
+        // As a JSON string: the line's control characters and broken UTF-8 stay out of the message.
+        error = "the recording header must be a JSON object after \"# recording:\", got " +
+                describeValue(std::string(got));
+        return std::nullopt;
+    }
+    Replay replay;
+    const auto bad = [&](const char* key, const char* kind, const nlohmann::json& value) {
+        error = "the recording header's \"" + std::string(key) + "\" must be " + kind + ", got " +
+                describeValue(value);
+        return std::nullopt;
+    };
+    if (const auto it = about.find("scene"); it != about.end()) {
+        if (!it->is_string() || it->get_ref<const std::string&>().empty())
+            return bad("scene", "a scene name", *it);
+        replay.scene = it->get<std::string>();
+    }
+    if (const auto it = about.find("seed"); it != about.end()) {
+        // The reader keeps every whole number from 0 as unsigned; a negative one or 7.0 is none.
+        if (!it->is_number_unsigned()) return bad("seed", "a whole number from 0", *it);
+        replay.seed = it->get<std::uint64_t>();
+    }
+    for (const auto& [key, size] : {std::pair{"width", &replay.width}, std::pair{"height", &replay.height}}) {
+        const auto it = about.find(key);
+        if (it == about.end()) continue;
+        const bool pixels = it->is_number_unsigned() && it->get<std::uint64_t>() >= 1 &&
+                            it->get<std::uint64_t>() <= std::numeric_limits<int>::max();
+        if (!pixels) return bad(key, "a whole number of pixels from 1", *it);
+        *size = it->get<int>();
+    }
+    return replay;
 }
 
 std::optional<nlohmann::json> InputRecording::readHeader(std::string_view script) {

@@ -54,6 +54,20 @@ class InputRecording {
     /// The header of a script's first line, if it has one ("# recording: {...}").
     static std::optional<nlohmann::json> readHeader(std::string_view script);
 
+    /// What a header tells a replay, each part absent when the header leaves it out.
+    struct Replay {
+        std::optional<std::string> scene;
+        std::optional<std::uint64_t> seed;
+        std::optional<int> width;
+        std::optional<int> height;
+    };
+    /// The scene, seed and screen size of a script's header. Nullopt, with `error` empty, when its
+    /// first line is no header; nullopt with `error` set to one line when the line starts as a
+    /// header ("# recording:") but is not a JSON object, or one of those values is not of its
+    /// kind (a non-empty text, a whole number from 0, a whole number of pixels from 1). Keys it
+    /// does not know are left alone: a later build may note more.
+    static std::optional<Replay> readReplay(std::string_view script, std::string& error);
+
   private:
     InputRecording(std::filesystem::path file, std::ofstream stream);
 

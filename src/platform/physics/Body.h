@@ -34,11 +34,13 @@ enum class ForceMode {
 class Body : public Component {
   public:
     static void describe(Fields<Body>& f) {
-        f.field("mass", &Body::mass_)
-            .field("drag", &Body::drag_)
+        f.field("mass", &Body::mass_,
+                "Mass: a force or an impulse changes the velocity by its size over the mass")
+            .field("drag", &Body::drag_, "Fraction of the velocity lost per second; 0 keeps it")
             .field("angularDrag", &Body::angularDrag_)
-            .field("useGravity", &Body::useGravity_)
-            .field("isKinematic", &Body::isKinematic_);
+            .field("useGravity", &Body::useGravity_, "Falls under the world's gravity")
+            .field("isKinematic", &Body::isKinematic_,
+                   "Follows its transform (code, tweens, animation) instead of forces and gravity");
     }
 
     ~Body() override;

@@ -50,7 +50,8 @@ class Collider : public Component {
     /// The fields every collider has; each collider type's describe starts with it.
     template <class T>
     static void describeCollider(Fields<T>& f) {
-        f.field("isTrigger", &Collider::isTrigger_);
+        f.field("isTrigger", &Collider::isTrigger_,
+                "Passes things through and reports them entering instead of colliding with them");
     }
     /// A setter changed the shape: rebuild it at the next step.
     void shapeChanged() { ++revision_; }
@@ -83,7 +84,9 @@ class BoxCollider : public Collider {
   public:
     static void describe(Fields<BoxCollider>& f) {
         describeCollider(f);
-        f.field("size", &BoxCollider::size_).field("center", &BoxCollider::center_);
+        f.field("size", &BoxCollider::size_,
+                "The box's extent along the object's local axes; scales with the object")
+            .field("center", &BoxCollider::center_, "Centre of the box in the object's local space");
     }
 
     [[nodiscard]] const Vec3& size() const { return size_; }
@@ -105,7 +108,8 @@ class SphereCollider : public Collider {
   public:
     static void describe(Fields<SphereCollider>& f) {
         describeCollider(f);
-        f.field("radius", &SphereCollider::radius_).field("center", &SphereCollider::center_);
+        f.field("radius", &SphereCollider::radius_, "Radius; scales with the object's largest axis scale")
+            .field("center", &SphereCollider::center_, "Centre of the sphere in the object's local space");
     }
 
     [[nodiscard]] float radius() const { return radius_; }

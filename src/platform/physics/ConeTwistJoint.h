@@ -29,11 +29,14 @@ class ConeTwistJoint : public Component {
     float twistLimit = 20.0f;
 
     static void describe(Fields<ConeTwistJoint>& f) {
-        f.field("connectedBody", &ConeTwistJoint::connectedBody)
-            .field("anchor", &ConeTwistJoint::anchor)
-            .field("axis", &ConeTwistJoint::axis)
-            .field("swingLimit", &ConeTwistJoint::swingLimit)
-            .field("twistLimit", &ConeTwistJoint::twistLimit);
+        f.field("connectedBody", &ConeTwistJoint::connectedBody,
+                "The other limb's body; null ties this one to a fixed point")
+            .field("anchor", &ConeTwistJoint::anchor, "The shared point, in this object's local space")
+            .field("axis", &ConeTwistJoint::axis, "The twist axis, in this object's local space")
+            .field("swingLimit", &ConeTwistJoint::swingLimit,
+                   "How far the twist axis may swing from rest, in degrees")
+            .field("twistLimit", &ConeTwistJoint::twistLimit,
+                   "How far the body may twist about the axis either way, in degrees");
     }
 
     ConeTwistJoint();

@@ -21,10 +21,10 @@ class Camera : public Component {
     Color clearColor{0.55f, 0.8f, 1.0f, 1.0f};
 
     static void describe(Fields<Camera>& f) {
-        f.field("fieldOfView", &Camera::fieldOfView)
-            .field("near", &Camera::nearClip)
-            .field("far", &Camera::farClip)
-            .field("clearColor", &Camera::clearColor);
+        f.field("fieldOfView", &Camera::fieldOfView, "Vertical field of view, in degrees")
+            .field("near", &Camera::nearClip, "Nearest distance drawn, in world units")
+            .field("far", &Camera::farClip, "Farthest distance drawn, in world units")
+            .field("clearColor", &Camera::clearColor, "The colour behind everything drawn");
     }
 
     /// The camera the scene is drawn with: the first enabled camera on an active object, in

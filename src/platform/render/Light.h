@@ -17,10 +17,10 @@ class Light : public Component {
     Color ambientGround{0.34f, 0.32f, 0.38f, 1.0f};
 
     static void describe(Fields<Light>& f) {
-        f.field("color", &Light::color)
-            .field("intensity", &Light::intensity)
-            .field("ambientSky", &Light::ambientSky)
-            .field("ambientGround", &Light::ambientGround);
+        f.field("color", &Light::color, "Colour of the sunlight, which shines along the object's forward")
+            .field("intensity", &Light::intensity, "Strength of the sunlight")
+            .field("ambientSky", &Light::ambientSky, "Ambient light on faces turned up")
+            .field("ambientGround", &Light::ambientGround, "Ambient light on faces turned down");
     }
 };
 

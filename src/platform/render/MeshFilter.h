@@ -19,7 +19,10 @@ class MeshFilter : public Component {
     Vec3 size{1.0f};
 
     static void describe(Fields<MeshFilter>& f) {
-        f.field("mesh", &MeshFilter::kind).field("size", &MeshFilter::size);
+        f.field("mesh", &MeshFilter::kind, "The shape drawn")
+            .field("size", &MeshFilter::size,
+                   "Full extent on each axis: a sphere's diameter is x; cylinders, capsules and cones stand "
+                   "on y, x wide and y high; a plane lies in x-z");
     }
 
     /// The mesh of the current kind and size (rebuilt on the next call after either changes).

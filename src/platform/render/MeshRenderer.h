@@ -21,7 +21,10 @@ class MeshRenderer : public Component {
     /// Scene value: the shared material's name (empty: plain white).
     MaterialRef materialName;
 
-    static void describe(Fields<MeshRenderer>& f) { f.field("material", &MeshRenderer::materialName); }
+    static void describe(Fields<MeshRenderer>& f) {
+        f.field("material", &MeshRenderer::materialName,
+                "The shared material drawn with; none draws plain white");
+    }
 
     /// Makes sure the World has its material library before any frame needs it.
     void created() override;

@@ -15,7 +15,9 @@ class WorldBend : public Component {
     float horizontalBendSize = 0.0f;
 
     static void describe(Fields<WorldBend>& f) {
-        f.field("horizontalBendSize", &WorldBend::horizontalBendSize);
+        f.field("horizontalBendSize", &WorldBend::horizontalBendSize,
+                "How far the drawn world bends sideways: size * depth * depth world units at each depth in "
+                "front of the camera");
     }
 
     /// The sideways offset of a point at `depth` in front of the camera.

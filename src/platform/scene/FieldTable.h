@@ -23,6 +23,8 @@ struct FieldEntry {
     std::string doc;
     /// The JSON Schema its values must satisfy.
     nlohmann::json (*schema)() = nullptr;
+    /// The fields of the record its value is (itself or each item of its list); null otherwise.
+    const FieldTable* (*recordFields)() = nullptr;
     /// Names objects (directly or inside a list or record): read again once the tree exists.
     bool refersToObjects = false;
     /// Sets the field of `object` (a pointer to the declaring type) from `value`.
@@ -119,6 +121,7 @@ requires std::is_base_of_v<C, T> Fields<T>
     entry.type = ValueCodec<M>::describe();
     entry.doc = std::string(doc);
     entry.schema = &valueSchema<M>;
+    entry.recordFields = &valueRecordFields<M>;
     entry.refersToObjects = ValueCodec<M>::refersToObjects();
     entry.read = [member](void* object, const nlohmann::json& value, ReadContext& ctx) {
         ValueCodec<M>::read(value, static_cast<T*>(object)->*member, ctx);
@@ -157,6 +160,7 @@ requires(!std::derived_from<T, Component>) struct ValueCodec<T> {
     static std::string describe() { return "an object"; }
     static bool refersToObjects() { return FieldTable::of<T>().refersToObjects(); }
     static nlohmann::json schema() { return recordSchema(FieldTable::of<T>()); }
+    static const FieldTable* recordFields() { return &FieldTable::of<T>(); }
     static void read(const nlohmann::json& j, T& out, ReadContext& ctx) {
         readRecord(j, &out, FieldTable::of<T>(), ctx);
     }

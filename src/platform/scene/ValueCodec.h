@@ -25,11 +25,14 @@ namespace ys {
 ///     static nlohmann::json write(const T&);
 ///     static bool refersToObjects();                               // read again once the tree exists
 ///     static nlohmann::json schema();                              // optional: its JSON Schema
+///     static const FieldTable* recordFields();                     // optional: a record's fields
 ///
 /// Engine types with a scene form of their own (a layer mask, say) add a specialisation beside
 /// their declaration; field tables then accept them like any other.
 template <class T>
 struct ValueCodec;
+
+class FieldTable;
 
 template <class T>
 concept HasValueCodec = requires(const nlohmann::json& j, T& value, ReadContext& ctx) {
@@ -49,6 +52,18 @@ nlohmann::json valueSchema() {
         return ValueCodec<T>::schema();
     else
         return nlohmann::json::object();
+}
+
+/// The fields of the record T is written as (or each item of a list of records is), so listings
+/// can show them; null for every other value.
+template <class T>
+const FieldTable* valueRecordFields() {
+    if constexpr (requires {
+                      { ValueCodec<T>::recordFields() } -> std::convertible_to<const FieldTable*>;
+                  })
+        return ValueCodec<T>::recordFields();
+    else
+        return nullptr;
 }
 
 /// The schema of a name or an object path that may be left empty with null.
@@ -220,6 +235,7 @@ struct ValueCodec<std::vector<T>> {
     static std::string describe() { return "a list (each " + ValueCodec<T>::describe() + ")"; }
     static bool refersToObjects() { return ValueCodec<T>::refersToObjects(); }
     static nlohmann::json schema() { return {{"type", "array"}, {"items", valueSchema<T>()}}; }
+    static const FieldTable* recordFields() { return valueRecordFields<T>(); }
     static void read(const nlohmann::json& j, std::vector<T>& out, ReadContext& ctx) {
         if (!j.is_array()) return ctx.expected("a list", j);
         std::vector<T> values;

@@ -1,6 +1,7 @@
 #include "platform/services/Haptics.h"
 
 #include "platform/data/EventOutbox.h"
+#include "platform/services/PlayerSettings.h"
 #include "platform/world/World.h"
 
 namespace ys {
@@ -16,7 +17,7 @@ void LocalHaptics::tap(HapticKind kind) {
 
 void haptic(World& world, HapticKind kind) {
     Haptics* haptics = world.service<Haptics>();
-    if (haptics == nullptr) return;
+    if (haptics == nullptr || !hapticsOn(world.store())) return;
     if (kind == HapticKind::Light)
         haptics->lightImpact();
     else

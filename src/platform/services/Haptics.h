@@ -49,7 +49,8 @@ class LocalHaptics final : public Haptics {
 };
 
 /// Plays one tap through the World's Haptics service; does nothing when none is provided, so
-/// tests and tools that don't care about vibration need not set one up.
+/// tests and tools that don't care about vibration need not set one up, and nothing when the
+/// player has turned haptics off (PlayerSettings.h). Every tap the game plays comes through here.
 void haptic(World& world, HapticKind kind);
 
 }  // namespace ys

@@ -17,7 +17,9 @@ class Button : public Component {
     bool interactable = true;
 
     static void describe(Fields<Button>& f) {
-        f.field("onClick", &Button::onClick).field("interactable", &Button::interactable);
+        f.field("onClick", &Button::onClick, "The method a tap on the button calls")
+            .field("interactable", &Button::interactable,
+                   "False: taps pass it by and reach no button under it either");
     }
 
     /// Calls onClick, as a tap does.

@@ -74,13 +74,20 @@ class Canvas : public Component {
     Vec2 size{100.0f, 100.0f};
 
     static void describe(Fields<Canvas>& f) {
-        f.field("space", &Canvas::space)
-            .field("scaleMode", &Canvas::scaleMode)
-            .field("referenceResolution", &Canvas::referenceResolution)
-            .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-            .field("sortOrder", &Canvas::sortOrder)
-            .field("unitsPerPixel", &Canvas::unitsPerPixel)
-            .field("size", &Canvas::size);
+        f.field("space", &Canvas::space,
+                "Screen draws over the 3D scene; World draws in it, placed by the canvas object's transform")
+            .field("scaleMode", &Canvas::scaleMode,
+                   "How canvas units map to screen pixels: ScaleWithScreen scales the reference resolution "
+                   "by width or height, Expand fits all of it on the screen, ConstantPixelSize takes pixels "
+                   "as they are")
+            .field("referenceResolution", &Canvas::referenceResolution,
+                   "The screen size, in pixels, the layout is made for")
+            .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight,
+                   "With ScaleWithScreen: 0 scales with the screen's width, 1 with its height")
+            .field("sortOrder", &Canvas::sortOrder, "Screen canvases with a higher order draw on top")
+            .field("unitsPerPixel", &Canvas::unitsPerPixel, "World canvases: world units per canvas unit")
+            .field("size", &Canvas::size,
+                   "World canvases: the rectangle in canvas units, centred on the canvas object");
     }
 
     /// Screen pixels per canvas unit for a screen of this size (1 for world canvases).

@@ -23,11 +23,19 @@ class LandscapeRect : public Component {
     Vec2 position{0.0f, 0.0f};
 
     static void describe(Fields<LandscapeRect>& f) {
-        f.field("anchorMin", &LandscapeRect::anchorMin)
-            .field("anchorMax", &LandscapeRect::anchorMax)
-            .field("pivot", &LandscapeRect::pivot)
-            .field("sizeDelta", &LandscapeRect::sizeDelta)
-            .field("position", &LandscapeRect::position);
+        f.field("anchorMin", &LandscapeRect::anchorMin,
+                "Lower-left anchor, as fractions of the parent rectangle (0,0 its lower left, 1,1 its upper "
+                "right)")
+            .field("anchorMax", &LandscapeRect::anchorMax,
+                   "Upper-right anchor, as fractions of the parent rectangle")
+            .field("pivot", &LandscapeRect::pivot,
+                   "The point of the rectangle, as fractions of it, placed at the anchored position; scale "
+                   "and rotation turn about it")
+            .field("sizeDelta", &LandscapeRect::sizeDelta,
+                   "Size added to the anchor box, in canvas units: the rectangle's size when both anchors "
+                   "are one point")
+            .field("position", &LandscapeRect::position,
+                   "The anchored position in canvas units, in place of the object's position");
     }
 };
 

@@ -51,12 +51,13 @@ class Text : public Component {
     bool shrinkToFit = false;
 
     static void describe(Fields<Text>& f) {
-        f.field("text", &Text::text)
-            .field("fontSize", &Text::fontSize)
-            .field("color", &Text::color)
-            .field("alignment", &Text::alignment)
-            .field("wrap", &Text::wrap)
-            .field("shrinkToFit", &Text::shrinkToFit);
+        f.field("text", &Text::text, "What it shows (UTF-8); \\n starts a new line")
+            .field("fontSize", &Text::fontSize, "The em size, in canvas units")
+            .field("color", &Text::color, "Colour of the letters")
+            .field("alignment", &Text::alignment, "Where the lines sit in the rectangle")
+            .field("wrap", &Text::wrap, "Also breaks lines at spaces to fit the rectangle's width")
+            .field("shrinkToFit", &Text::shrinkToFit,
+                   "Draws smaller than fontSize when the text would not fit its rectangle");
     }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/LandscapeRect.h"
+#include "platform/ui/SettingsPanel.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
@@ -18,7 +19,8 @@ void registerUiComponents(ComponentRegistry& registry) {
         .add<UiImage>("UiImage")
         .add<Button>("Button")
         .add<LandscapeRect>("LandscapeRect")
-        .add<CanvasGroup>("CanvasGroup");
+        .add<CanvasGroup>("CanvasGroup")
+        .add<SettingsPanel>("SettingsPanel");
 }
 
 }  // namespace ys

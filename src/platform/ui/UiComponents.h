@@ -4,7 +4,7 @@ namespace ys {
 
 class ComponentRegistry;
 
-/// Registers Canvas, UiRect, Text, UiImage and Button under those names.
+/// Registers the UI's component types (Canvas, UiRect, Text, UiImage, Button ...) under their names.
 void registerUiComponents(ComponentRegistry& registry);
 
 }  // namespace ys

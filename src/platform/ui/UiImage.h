@@ -17,9 +17,11 @@ class UiImage : public Component {
     float fillAmount = 1.0f;
 
     static void describe(Fields<UiImage>& f) {
-        f.field("picture", &UiImage::picture)
-            .field("color", &UiImage::color)
-            .field("fillAmount", &UiImage::fillAmount)
+        f.field("picture", &UiImage::picture,
+                "The picture stretched over the rectangle; none fills it with the colour")
+            .field("color", &UiImage::color, "Tint of the picture, or the colour filled without one")
+            .field("fillAmount", &UiImage::fillAmount,
+                   "Share of the width shown, from the left, 0 to 1: a progress bar")
             .method("setNativeSize", &UiImage::setNativeSize);
     }
 

@@ -27,10 +27,17 @@ class UiRect : public Component {
     Vec2 sizeDelta{100.0f, 100.0f};
 
     static void describe(Fields<UiRect>& f) {
-        f.field("anchorMin", &UiRect::anchorMin)
-            .field("anchorMax", &UiRect::anchorMax)
-            .field("pivot", &UiRect::pivot)
-            .field("sizeDelta", &UiRect::sizeDelta);
+        f.field("anchorMin", &UiRect::anchorMin,
+                "Lower-left anchor, as fractions of the parent rectangle (0,0 its lower left, 1,1 its upper "
+                "right)")
+            .field("anchorMax", &UiRect::anchorMax,
+                   "Upper-right anchor, as fractions of the parent rectangle")
+            .field("pivot", &UiRect::pivot,
+                   "The point of the rectangle, as fractions of it, placed at the anchored position (the "
+                   "object's x and y); scale and rotation turn about it")
+            .field("sizeDelta", &UiRect::sizeDelta,
+                   "Size added to the anchor box, in canvas units: the rectangle's size when both anchors "
+                   "are one point");
     }
 
     /// Width and height in canvas units as laid out for the Device's current screen size.

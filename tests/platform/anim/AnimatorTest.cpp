@@ -217,5 +217,16 @@ TEST(AnimatorEvent, AnEventThatRestartsItsStateEndsTheOldPass) {
     EXPECT_EQ(restarter.calls, 2);
 }
 
+TEST(AnimatorStates, ListingsAndTheSchemaSeeEachStatesFields) {
+    const FieldEntry* states = FieldTable::of<Animator>().find("states");
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(states->recordFields(), &FieldTable::of<AnimatorState>());
+    // The schema knows a state's keys, so an editor flags a misspelt one as the reader does.
+    const nlohmann::json schema = fieldSchema(*states);
+    EXPECT_EQ(schema["items"]["additionalProperties"], false);
+    EXPECT_TRUE(schema["items"]["properties"].contains("loop"));
+    EXPECT_TRUE(schema["items"]["properties"]["curves"]["items"]["properties"].contains("keys"));
+}
+
 }  // namespace
 }  // namespace ys

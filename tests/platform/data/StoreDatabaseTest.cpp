@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/data/Ledger.h"
 #include "platform/data/Store.h"
 #include "support/TempDir.h"
 
@@ -72,20 +73,24 @@ std::string checkResult(const fs::path& file, const char* pragma) {
     return result;
 }
 
-/// A player's store: progress kept at a level end, then a write that came after it.
+/// A player's store: progress kept at a level end, then a write that came after it; each with
+/// the coin ledger's row that explains it.
 void playUntilALevelEnd(const fs::path& file) {
     auto store = Store::open(file);
     store->setInt("Coin", 336);
+    Ledger(*store).record("Coin", 2, 336, "claim");
     store->setInt("Level", 3);
     store->setString("yuklenenLevel", "Level3");
     store->keepBackup();
     store->setInt("Coin", 999);
+    Ledger(*store).record("Coin", 3, 663, "development key V");
 }
 
 void expectTheLevelEndsProgress(Store& store) {
     EXPECT_EQ(store.getInt("Coin"), 336);
     EXPECT_EQ(store.getInt("Level"), 3);
     EXPECT_EQ(store.getString("yuklenenLevel"), "Level3");
+    EXPECT_EQ(Ledger(store).all(), (std::vector<Ledger::Entry>{{1, "Coin", 2, 336, "claim"}}));
 }
 
 /// Flips one bit of the file at the first `text`, `bit` of its byte `at`.
@@ -404,6 +409,79 @@ TEST(ReadOnlyFolder, ADamagedStoreThereIsLeftAndItsBackupReadInstead) {
         << capture.lines()[0];
     store.reset();
     EXPECT_EQ(readFile(file), "garbage");
+}
+
+// ---- The coin ledger ----------------------------------------------------------------------------
+
+/// A store as a build before the coin ledger left it: this build's file without that table.
+void makeOlder(const fs::path& file) {
+    playUntilALevelEnd(file);
+    runSql(file, "DROP TABLE ledger");
+}
+
+TEST(LedgerOfAnOlderBuild, IsAddedOnOpeningAndTheFileIsNoDamagedStore) {
+    TempDir dir;
+    const fs::path file = dir / "store.db";
+    makeOlder(file);
+
+    log::Capture capture;
+    auto store = Store::open(file);
+    EXPECT_EQ(store->opening(), Opening::Opened);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_TRUE(capture.lines().empty()) << joined(capture.lines());
+    EXPECT_EQ(store->getInt("Coin"), 999) << "the progress as it was, not the backup's";
+    EXPECT_TRUE(Ledger(*store).all().empty());
+
+    Ledger(*store).record("Coin", 3, -150, "upgrade power");
+    store.reset();
+    EXPECT_EQ(checkResult(file, "PRAGMA integrity_check"), "ok");
+    EXPECT_TRUE(damagedCopies(file).empty());
+    auto reopened = Store::open(file);
+    EXPECT_EQ(Ledger(*reopened).all(), (std::vector<Ledger::Entry>{{1, "Coin", 3, -150, "upgrade power"}}));
+}
+
+TEST(LedgerOfAnOlderBuild, InAReadOnlyFolderIsKeptInMemoryAndTheFileLeftAsItWas) {
+    TempDir dir;
+    const fs::path folder = dir / "data";
+    const fs::path file = folder / "store.db";
+    makeOlder(file);
+    const std::string saved = readFile(file);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    struct Unlock {
+        fs::path path;
+        ~Unlock() { fs::permissions(path, fs::perms::owner_all); }
+    } unlock{folder};
+    WithoutPermissionOverride asAPlayer;
+    if (std::ofstream(folder / "probe")) GTEST_SKIP() << "this system lets the test write where it may not";
+
+    log::Capture capture;
+    auto store = Store::open(file);
+    EXPECT_EQ(store->opening(), Opening::ReadOnly);
+    ASSERT_EQ(capture.lines().size(), 1u) << joined(capture.lines());
+    EXPECT_EQ(capture.lines()[0], "Store: cannot write \"" + file.string() +
+                                      "\" (attempt to write a readonly database); its progress is used "
+                                      "read-only, so nothing is saved this session");
+    EXPECT_EQ(store->getInt("Coin"), 999);
+    Ledger(*store).record("Coin", 3, 9, "claim");
+    EXPECT_EQ(Ledger(*store).all().size(), 1u) << "the session's rows are kept in memory";
+    store.reset();
+    EXPECT_EQ(readFile(file), saved);
+}
+
+TEST(LedgerOfOtherColumns, MakesTheFileADamagedStoreAndTheLastLevelEndIsRestored) {
+    TempDir dir;
+    const fs::path file = dir / "store.db";
+    playUntilALevelEnd(file);
+    runSql(file, "DROP TABLE ledger; CREATE TABLE ledger (coins INTEGER)");
+
+    log::Capture capture;
+    auto store = Store::open(file);
+    EXPECT_EQ(store->opening(), Opening::Restored);
+    expectTheLevelEndsProgress(*store);
+    ASSERT_EQ(capture.lines().size(), 1u) << joined(capture.lines());
+    EXPECT_NE(capture.lines()[0].find("is damaged (tables do not match: "), std::string::npos)
+        << capture.lines()[0];
+    EXPECT_EQ(damagedCopies(file).size(), 1u);
 }
 
 // ---- The backup ---------------------------------------------------------------------------------

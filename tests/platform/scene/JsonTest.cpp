@@ -198,6 +198,48 @@ TEST(SceneFieldTable, ListsFieldsInDeclarationOrderWithTheirForms) {
     EXPECT_THAT(errors, ElementsAre("expected an integer, got \"x\""));
 }
 
+/// A record whose fields say what they are for, as the game's components do.
+struct Rung {
+    int level = 0;
+    static void describe(Fields<Rung>& f) { f.field("level", &Rung::level, "How high it sits"); }
+};
+
+struct Ladder {
+    int coins = 0;
+    float speed = 0.0f;
+    Rung top;
+    std::vector<Rung> rungs;
+
+    static void describe(Fields<Ladder>& f) {
+        f.field("coins", &Ladder::coins, "Coins paid at the top")
+            .field("speed", &Ladder::speed)
+            .field("top", &Ladder::top)
+            .field("rungs", &Ladder::rungs, "From the bottom up");
+    }
+};
+
+TEST(SceneFieldTable, DocTextsDescribeTheirFieldsInTheSchemaDownToNestedRecords) {
+    const FieldTable& table = FieldTable::of<Ladder>();
+    EXPECT_EQ(fieldSchema(*table.find("coins"))["description"], "Coins paid at the top (an integer)");
+    EXPECT_EQ(fieldSchema(*table.find("speed"))["description"], "a number");
+    const nlohmann::json schema = recordSchema(table);
+    EXPECT_EQ(schema["properties"]["rungs"]["description"], "From the bottom up (a list (each an object))");
+    EXPECT_EQ(schema["properties"]["rungs"]["items"]["properties"]["level"]["description"],
+              "How high it sits (an integer)");
+    EXPECT_EQ(schema["properties"]["top"]["properties"]["level"]["description"],
+              "How high it sits (an integer)");
+}
+
+TEST(SceneFieldTable, ARecordFieldLeadsToTheRecordsOwnFields) {
+    const FieldTable& table = FieldTable::of<Ladder>();
+    const auto recordOf = [&table](const char* name) { return table.find(name)->recordFields(); };
+    EXPECT_EQ(recordOf("top"), &FieldTable::of<Rung>());
+    EXPECT_EQ(recordOf("rungs"), &FieldTable::of<Rung>());
+    EXPECT_EQ(recordOf("coins"), nullptr);
+    // A list of plain values is no record either.
+    EXPECT_EQ(FieldTable::of<Record>().find("tags")->recordFields(), nullptr);
+}
+
 TEST(SceneRegistry, NamesTypesAndIgnoresTheSameRegistrationTwice) {
     test::FixtureWorld fixture;
     ComponentRegistry& registry = fixture.world.registry();
