@@ -19,6 +19,7 @@
 #include "bot/BalancePlot.h"
 #include "bot/BotSession.h"
 #include "platform/core/Log.h"
+#include "platform/data/RemoteSettings.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlInput.h"
 #include "platform/render/Renderer.h"
@@ -112,15 +113,25 @@ int playInWindow(World& world, BotSession& session, std::ostream& err) {
     return 0;
 }
 
-CommonOptions withSeed(const CommonOptions& common, std::uint64_t seed) {
+/// The bot plays under the tuning that lets a level be lost: with the built-in settings, where a
+/// final enemy's touch ends in a win too, every run would count as won. A remote settings file
+/// named on the command line (or a data directory's) is played as it is.
+constexpr std::string_view kLosableTuning = R"({"EndGameFail": true})";
+
+std::unique_ptr<AppContext> botGame(const CommonOptions& common, std::uint64_t seed) {
     CommonOptions options = common;
     options.seed = seed;
-    return options;
+    auto app = std::make_unique<AppContext>(options, Reproducible::Yes);
+    if (common.remoteSettings.empty() && common.dataDir.empty())
+        app->world->setRemoteSettings(std::make_unique<RemoteSettings>(
+            RemoteSettings::fromJsonText(kLosableTuning, "the bot's tuning")));
+    return app;
 }
 
 /// One level in a fresh game.
 BotLevelResult playOne(const CommonOptions& common, int level, BotPolicyKind policy, std::uint64_t seed) {
-    AppContext app(withSeed(common, seed), Reproducible::Yes);
+    const std::unique_ptr<AppContext> game = botGame(common, seed);
+    AppContext& app = *game;
     BotSessionOptions options;
     options.policy = policy;
     options.seed = seed;
@@ -347,7 +358,8 @@ int runBotPlay(const CommonOptions& common, const BotPlayOptions& options, std::
     const std::uint64_t firstSeed = common.seed.value_or(1);
     for (int run = 0; run < options.runs; ++run) {
         const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(run);
-        AppContext app(withSeed(common, seed), Reproducible::Yes);
+        const std::unique_ptr<AppContext> game = botGame(common, seed);
+        AppContext& app = *game;
         BotSessionOptions sessionOptions;
         sessionOptions.policy = *policy;
         sessionOptions.seed = seed;

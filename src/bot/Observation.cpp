@@ -17,7 +17,8 @@ constexpr float kRowDepth = 1.0f;
 /// Room left on each side when passing beside a gate.
 constexpr float kClearMargin = 0.15f;
 
-/// The x in -clamp..clamp farthest from every gate of the row, if the rig fits there.
+}  // namespace
+
 std::optional<float> clearLane(const std::vector<BotGate>& gates, float clamp, float halfWidth) {
     std::vector<float> candidates{-clamp, clamp};
     std::vector<BotGate> sorted = gates;
@@ -41,8 +42,6 @@ std::optional<float> clearLane(const std::vector<BotGate>& gates, float clamp, f
     return best;
 }
 
-}  // namespace
-
 Observation observe(const World& world) {
     Observation o;
     o.frame = world.frameCount();
@@ -54,8 +53,14 @@ Observation observe(const World& world) {
     o.onFinish = o.rig->onFinish;
     const SceneObject& rigObject = o.rig->object();
     o.rigPosition = rigObject.transform().position();
-    if (const Collider* box = rigObject.getComponent<BoxCollider>(); box != nullptr)
-        o.rigHalfWidth = box->bounds().size().x * 0.5f;
+    o.rigZMin = o.rigZMax = o.rigPosition.z;
+    if (const Collider* box = rigObject.getComponent<BoxCollider>(); box != nullptr) {
+        const WorldBounds bounds = box->bounds();
+        o.rigHalfWidth = bounds.size().x * 0.5f;
+        o.rigZMin = bounds.min.z;
+        o.rigZMax = bounds.max.z;
+    }
+    o.speed = o.rig->forwardSpeed;
     o.xClamp = o.rig->xClamp;
     o.sensitivity = o.rig->sensitivity;
     o.power = o.rig->currentPower;
@@ -71,7 +76,9 @@ Observation observe(const World& world) {
         // A closed pair's doors keep their looks but no longer react.
         if (door == nullptr || trigger == nullptr || !trigger->enabled()) continue;
         const WorldBounds bounds = trigger->bounds();
-        if (bounds.max.z < o.rigPosition.z) continue;
+        // A gate is behind only once the back of the rig is past it: steering for the next row
+        // sooner can sweep the rig's tail into it.
+        if (bounds.max.z < o.rigZMin) continue;
         BotGate g;
         g.door = door;
         g.kind = door->doorType;
@@ -80,6 +87,9 @@ Observation observe(const World& world) {
         g.x = object->transform().position().x;
         g.xMin = bounds.min.x;
         g.xMax = bounds.max.x;
+        g.zMin = bounds.min.z;
+        g.zMax = bounds.max.z;
+        g.swing = std::abs(door->startX);
         gates.push_back(g);
         zs.push_back(bounds.center().z);
     }

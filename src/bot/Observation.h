@@ -26,6 +26,12 @@ struct BotGate {
     float x = 0.0f;
     float xMin = 0.0f;
     float xMax = 0.0f;
+    /// The z its trigger covers.
+    float zMin = 0.0f;
+    float zMax = 0.0f;
+    /// How far either side of the centre line a sliding gate swings (0 for a gate that never
+    /// slid); whether it slides now shows only in its moves from frame to frame.
+    float swing = 0.0f;
 };
 
 /// Gates at one z, side by side: the rig can take one of them, or pass beside them all when
@@ -49,8 +55,12 @@ struct Observation {
     bool running = false;
     bool onFinish = false;
     Vec3 rigPosition{0.0f};
-    /// Half the width of the rig's trigger, for passing beside a gate.
+    /// Half the width of the rig's trigger, for passing beside a gate, and the z it covers.
     float rigHalfWidth = 0.4f;
+    float rigZMin = 0.0f;
+    float rigZMax = 0.0f;
+    /// World units the rig runs forward per second.
+    float speed = 0.0f;
     /// How far the steered x may go either way, and world units per screen width of drag.
     float xClamp = 0.0f;
     float sensitivity = 1.0f;
@@ -61,6 +71,9 @@ struct Observation {
     /// Open gate rows ahead of the rig, nearest first.
     std::vector<BotGateRow> rowsAhead;
 };
+
+/// The x in -clamp..clamp farthest from every gate of the row, if the rig fits there.
+std::optional<float> clearLane(const std::vector<BotGate>& gates, float clamp, float halfWidth);
 
 /// Reads the scene as it stands between frames; nothing in it is written.
 Observation observe(const World& world);

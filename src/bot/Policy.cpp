@@ -67,8 +67,11 @@ GatePick bestPick(const BotGateRow& row, int power, int gun, float rigX) {
 }
 
 std::optional<float> GreedyPolicy::aim(const Observation& seen) {
+    watch_.see(seen);
     if (!seen.running || seen.onFinish || seen.rowsAhead.empty()) return std::nullopt;
-    return bestPick(seen.rowsAhead.front(), seen.power, seen.gun, seen.rigPosition.x).x;
+    const BotGateRow arriving = watch_.rowOnArrival(seen, seen.rowsAhead.front());
+    return std::clamp(bestPick(arriving, seen.power, seen.gun, seen.rigPosition.x).x, -seen.xClamp,
+                      seen.xClamp);
 }
 
 std::optional<float> RandomPolicy::aim(const Observation& seen) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bot/GateWatch.h"
 #include "bot/Observation.h"
 #include "bot/SeededNoise.h"
 
@@ -51,11 +52,15 @@ class BotPolicy {
     virtual double tapDelay() { return 0.4; }
 };
 
-/// Steers for the best gate of the nearest row (bestPick).
+/// Steers for the best gate of the nearest row (bestPick), where that gate will be when the rig
+/// reaches it: a sliding gate is met, or dodged, where its swing takes it.
 class GreedyPolicy : public BotPolicy {
   public:
     [[nodiscard]] BotPolicyKind kind() const override { return BotPolicyKind::Greedy; }
     std::optional<float> aim(const Observation& seen) override;
+
+  private:
+    GateWatch watch_;
 };
 
 /// Takes a gate of each row (or passes beside them) at random, from its own seeded draws.

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Cli.h"
 #include "app/Commands.h"
 #include "app/ScriptedRun.h"
 #include "support/TempDir.h"
@@ -157,52 +158,62 @@ TEST_P(EveryLevel, RunsFromTheStartTapToTheWinScreen) {
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, kLevels + 1),
                          [](const ::testing::TestParamInfo<int>& p) { return levelName(p.param); });
 
-// ---- Steering through the good gates -------------------------------------------------------
+// ---- The greedy bot wins every level -----------------------------------------------------
 
-std::string readFixture(const std::string& name) {
-    std::ifstream in(std::string(YEARSHOT_FIXTURES) + "/" + name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+struct BotLine {
+    int code = 0;
+    std::string line;
+    std::string err;
+};
+
+BotLine botPlays(int level, const char* policy) {
+    const std::string levelText = std::to_string(level);
+    const std::vector<std::string> args{"yearshot", "--assets", kAssets,   "play",   "--bot", "--policy",
+                                        policy,     "--levels", levelText, "--seed", "1"};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    BotLine r;
+    r.code = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
+    r.line = out.str();
+    r.err = err.str();
+    return r;
+}
+
+/// The number printed after `label` in a bot's line; -1 when there is none.
+int numberAfter(const std::string& line, const std::string& label) {
+    const auto at = line.find(label);
+    if (at == std::string::npos) return -1;
+    return std::stoi(line.substr(at + label.size()));
 }
 
 struct Steered {
     int level;
-    double until;
-    /// What the good gates must have grown the power to by the line: a firearm early on, the
+    /// What the best gates must have grown the power to by the line: a firearm early on, the
     /// laser blaster (above 1400) and more later.
     int leastAtTheLine;
 };
 
-class GoodGates : public ::testing::TestWithParam<Steered> {};
+class GreedyBot : public ::testing::TestWithParam<Steered> {};
 
-TEST_P(GoodGates, GrowThePowerGateByGateAndWin) {
+/// Played at the real speed, under the tuning where a final enemy's touch fails the level: the
+/// bot that reads every gate ahead must always reach the line with a firearm, on every level.
+TEST_P(GreedyBot, WinsTheLevelWithAFirearmAtTheLine) {
     const Steered c = GetParam();
-    const std::string script = readFixture("levels/level" + std::to_string(c.level) + "_good_gates.jsonl");
-    ASSERT_FALSE(script.empty());
-    const LevelRun run(levelName(c.level), script, c.until);
+    const BotLine run = botPlays(c.level, "greedy");
     ASSERT_EQ(run.code, 0) << run.err;
-
-    // Up to the line every gate the script steers into adds to the power, except the weapon
-    // door, which changes nothing and prints nothing, and on late levels the one row of two bad
-    // gates, where the lesser harm is the good choice.
-    const double line = run.firstTime(kOnFinish, true);
-    ASSERT_GT(line, 0.0);
-    std::vector<int> before;
-    for (const Json& l : run.lines)
-        if (l["path"] == kPower && l["t"].get<double>() <= line) before.push_back(l["value"].get<int>());
-    ASSERT_GE(before.size(), 8u);
-    int falls = 0;
-    for (std::size_t i = 1; i < before.size(); ++i)
-        if (before[i] < before[i - 1]) ++falls;
-    EXPECT_LE(falls, c.level >= 14 ? 1 : 0);
-    EXPECT_GE(run.powerAtTheLine(), c.leastAtTheLine);
-    EXPECT_GT(run.firstTime(kWinScreen, true), line);
+    EXPECT_NE(run.line.find(" won "), std::string::npos) << run.line;
+    EXPECT_GE(numberAfter(run.line, "power at finish "), c.leastAtTheLine) << run.line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, GoodGates,
-                         ::testing::Values(Steered{2, 30.0, 800}, Steered{7, 35.5, 1400},
-                                           Steered{13, 40.5, 2000}, Steered{20, 49.0, 2800}),
+std::vector<Steered> everyLevel() {
+    std::vector<Steered> levels;
+    for (int n = 1; n <= kLevels; ++n) levels.push_back({n, n >= 20 ? 2800 : n >= 13 ? 2000 : n >= 7 ? 1400 : 800});
+    return levels;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GreedyBot, ::testing::ValuesIn(everyLevel()),
                          [](const ::testing::TestParamInfo<Steered>& p) { return levelName(p.param.level); });
 
 /// On a late level, running straight through takes whichever gate the rig touches first: the

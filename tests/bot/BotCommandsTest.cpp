@@ -109,8 +109,24 @@ TEST(BotCommands, PlayPrintsALinePerLevelAndTheSameLinesForTheSameSeed) {
     for (std::string line; std::getline(lines, line);) printed.push_back(line);
     ASSERT_EQ(printed.size(), 2u) << first.out;
     EXPECT_EQ(printed[0].rfind("Level1   greedy seed 4    won  reward ", 0), 0u) << printed[0];
-    EXPECT_NE(printed[1].find("power at finish 355"), std::string::npos) << printed[1];
     EXPECT_EQ(yearshot({"play", "--bot", "--levels", "1-2", "--seed", "4"}).out, first.out);
+}
+
+/// With the built-in settings no level can be lost, so the bot plays where a final enemy's touch
+/// fails the level; a settings file named on the command line is played as it says.
+TEST(BotCommands, TheBotLosesALevelReachedWithoutAFirearmUnlessTheSettingsSayOtherwise) {
+    const Result tuned = yearshot({"play", "--bot", "--levels", "2", "--seed", "4"});
+    ASSERT_EQ(tuned.code, 0) << tuned.err;
+    // The best gates of this level leave 355 years, a close-range weapon.
+    EXPECT_EQ(tuned.out.rfind("Level2   greedy seed 4    lost reward 0 ", 0), 0u) << tuned.out;
+    EXPECT_NE(tuned.out.find("power at finish 355"), std::string::npos) << tuned.out;
+
+    const test::TempDir dir;
+    test::writeFile(dir / "remote.json", R"({"EndGameFail": false})");
+    const Result lenient = yearshot(
+        {"--remote-settings", (dir / "remote.json").string(), "play", "--bot", "--levels", "2", "--seed", "4"});
+    ASSERT_EQ(lenient.code, 0) << lenient.err;
+    EXPECT_EQ(lenient.out.rfind("Level2   greedy seed 4    won  reward ", 0), 0u) << lenient.out;
 }
 
 TEST(BotCommands, ALevelNotMadeYetIsOneLineAndExitOne) {
@@ -155,10 +171,13 @@ TEST(BotCommands, BalanceGivesTheSameTableAndJsonForTheSameSeedInOneProcessOrTwo
         ASSERT_EQ(row["powerCurve"].size(), 21u);
         EXPECT_EQ(row["powerCurve"][0]["mean"], 5);
     }
-    // Greedy wins both levels every time, on the best route.
+    // Greedy takes the best route every time: Level1's ends with a firearm and is won, Level2's
+    // ends short of one and is lost.
     EXPECT_EQ(report["rows"][0]["policy"], "greedy");
     EXPECT_EQ(report["rows"][0]["winRate"], 1.0);
-    EXPECT_EQ(report["rows"][0]["finishPower"]["min"], 120);
+    EXPECT_EQ(report["rows"][0]["finishPower"]["min"], 400);
+    EXPECT_EQ(report["rows"][3]["policy"], "greedy");
+    EXPECT_EQ(report["rows"][3]["winRate"], 0.0);
     EXPECT_EQ(report["rows"][3]["finishPower"]["max"], 355);
 
     const Result plot =

@@ -108,10 +108,10 @@ TEST(BotSession, GreedyWinsBothFixtureLevelsOnTheBestRouteAndTheGameMovesOnByIts
         const BotRun game = playBot(BotPolicyKind::Greedy, seed);
         const auto& results = game.results;
         ASSERT_EQ(results.size(), 2u);
-        // Level1: 5 x2 = 10, +30 = 40, x3 = 120. Level2: +250, beside the lone ÷5, the sliding
+        // Level1: 5 x2 = 10, +30 = 40, x10 = 400. Level2: +250, beside the lone ÷5, the sliding
         // +100, then the weapon gate rather than -100.
         EXPECT_TRUE(results[0].won);
-        EXPECT_EQ(results[0].finishPower, 120);
+        EXPECT_EQ(results[0].finishPower, 400);
         EXPECT_TRUE(results[1].won);
         EXPECT_EQ(results[1].finishPower, 355);
         for (const BotLevelResult& r : results) {
