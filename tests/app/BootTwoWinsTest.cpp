@@ -97,11 +97,11 @@ TEST(BootTwoWins, TheStoreFollowsTheLoopFromTheLoadingScreenThroughAPlainAndAFiv
         R"({"t":63.45,"path":"store:Level","value":3})",
         R"({"t":63.45,"path":"store:LevelNames","value":2})",
         // The five-fold claim: the advert finishes a frame after the tap and pays five times this
-        // win's reward of 111, with no plain reward on top.
+        // win's reward of 112, with no plain reward on top.
         R"({"t":66.9667,"path":"store:LevelPref","value":3})",
-        R"({"t":66.9667,"path":"store:Coin","value":891})",
-        R"({"t":69.3,"path":"scene","value":"Level3"})",
-        R"({"t":69.3,"path":"store:yuklenenLevel","value":"Level3"})",
+        R"({"t":66.9667,"path":"store:Coin","value":896})",
+        R"({"t":69.3333,"path":"scene","value":"Level3"})",
+        R"({"t":69.3333,"path":"store:yuklenenLevel","value":"Level3"})",
     };
     EXPECT_EQ(run.printed, expected);
 }

@@ -167,16 +167,16 @@ TEST(FunnelReport, TwoWinsFromAFirstStart) {
         "levels":[{"level":1,"started":1,"completed":1,"failed":0,"fiveFoldClaims":0,
                    "coinsEarned":336,"coinsSpent":0},
                   {"level":2,"started":1,"completed":1,"failed":0,"fiveFoldClaims":1,
-                   "coinsEarned":555,"coinsSpent":0}],
+                   "coinsEarned":560,"coinsSpent":0}],
         "adverts":{"banner":{"shown":1,"revenue":0.01},"interstitial":{"shown":1,"revenue":0.01},
                    "rewarded":{"shown":1,"revenue":0.01}},
         "advertUpgrades":{},
-        "coins":{"balance":891,"earned":891,"spent":0,"powerLevel":1,"lootLevel":1}})"));
+        "coins":{"balance":896,"earned":896,"spent":0,"powerLevel":1,"lootLevel":1}})"));
 
     std::ostringstream table;
     ASSERT_EQ(runReport(common, false, table, err), 0);
     EXPECT_NE(
-        table.str().find("    2        1          1       0                 1           555            0\n"),
+        table.str().find("    2        1          1       0                 1           560            0\n"),
         std::string::npos)
         << table.str();
     EXPECT_NE(table.str().find("interstitial      1         0.0100\n"), std::string::npos) << table.str();
