@@ -17,9 +17,9 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kLevels = 20;
-constexpr const char* kPower = "Player:GunParentScript.currentPower";
-constexpr const char* kOnFinish = "Player:GunParentScript.onFinish";
-constexpr const char* kWinScreen = "Canvas/WinScreen:active";
+constexpr const char* kPowerPath = "Player:GunParentScript.currentPower";
+constexpr const char* kOnFinishPath = "Player:GunParentScript.onFinish";
+constexpr const char* kWinScreenPath = "Canvas/WinScreen:active";
 
 const std::string kAssets = std::string(YEARSHOT_SOURCE_DIR) + "/assets";
 
@@ -59,7 +59,7 @@ struct LevelRun {
         RunOptions options;
         options.scene = scene;
         options.input = (dir / "script.jsonl").string();
-        options.watch = {kPower, kOnFinish, kWinScreen};
+        options.watch = {kPowerPath, kOnFinishPath, kWinScreenPath};
         options.until = until;
         std::ostringstream out;
         std::ostringstream errors;
@@ -78,16 +78,16 @@ struct LevelRun {
     }
     /// The power the rig crossed the finish line with.
     [[nodiscard]] int powerAtTheLine() const {
-        const double line = firstTime(kOnFinish, true);
+        const double line = firstTime(kOnFinishPath, true);
         int power = -1;
         for (const Json& l : lines)
-            if (l["path"] == kPower && l["t"].get<double>() <= line) power = l["value"].get<int>();
+            if (l["path"] == kPowerPath && l["t"].get<double>() <= line) power = l["value"].get<int>();
         return power;
     }
     [[nodiscard]] std::vector<int> powers() const {
         std::vector<int> found;
         for (const Json& l : lines)
-            if (l["path"] == kPower) found.push_back(l["value"].get<int>());
+            if (l["path"] == kPowerPath) found.push_back(l["value"].get<int>());
         return found;
     }
 };
@@ -146,8 +146,8 @@ TEST_P(EveryLevel, RunsFromTheStartTapToTheWinScreen) {
                        "\n",
                        19.0, R"({"ForwardSpeed": 24})");
     ASSERT_EQ(run.code, 0) << run.err;
-    const double line = run.firstTime(kOnFinish, true);
-    const double won = run.firstTime(kWinScreen, true);
+    const double line = run.firstTime(kOnFinishPath, true);
+    const double won = run.firstTime(kWinScreenPath, true);
     EXPECT_GT(line, 0.3) << "never crossed the finish line";
     EXPECT_GT(won, line) << "no win screen after the line";
     // Gates were met on the way.
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, kLevels + 1),
 
 // ---- Steering through the good gates -------------------------------------------------------
 
-std::string readFixture(const std::string& name) {
+std::string readLevelFixture(const std::string& name) {
     std::ifstream in(std::string(YEARSHOT_FIXTURES) + "/" + name);
     std::ostringstream text;
     text << in.rdbuf();
@@ -178,7 +178,8 @@ class GoodGates : public ::testing::TestWithParam<Steered> {};
 
 TEST_P(GoodGates, GrowThePowerGateByGateAndWin) {
     const Steered c = GetParam();
-    const std::string script = readFixture("levels/level" + std::to_string(c.level) + "_good_gates.jsonl");
+    const std::string script =
+        readLevelFixture("levels/level" + std::to_string(c.level) + "_good_gates.jsonl");
     ASSERT_FALSE(script.empty());
     const LevelRun run(levelName(c.level), script, c.until);
     ASSERT_EQ(run.code, 0) << run.err;
@@ -186,18 +187,18 @@ TEST_P(GoodGates, GrowThePowerGateByGateAndWin) {
     // Up to the line every gate the script steers into adds to the power, except the weapon
     // door, which changes nothing and prints nothing, and on late levels the one row of two bad
     // gates, where the lesser harm is the good choice.
-    const double line = run.firstTime(kOnFinish, true);
+    const double line = run.firstTime(kOnFinishPath, true);
     ASSERT_GT(line, 0.0);
     std::vector<int> before;
     for (const Json& l : run.lines)
-        if (l["path"] == kPower && l["t"].get<double>() <= line) before.push_back(l["value"].get<int>());
+        if (l["path"] == kPowerPath && l["t"].get<double>() <= line) before.push_back(l["value"].get<int>());
     ASSERT_GE(before.size(), 8u);
     int falls = 0;
     for (std::size_t i = 1; i < before.size(); ++i)
         if (before[i] < before[i - 1]) ++falls;
     EXPECT_LE(falls, c.level >= 14 ? 1 : 0);
     EXPECT_GE(run.powerAtTheLine(), c.leastAtTheLine);
-    EXPECT_GT(run.firstTime(kWinScreen, true), line);
+    EXPECT_GT(run.firstTime(kWinScreenPath, true), line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GoodGates,
@@ -213,7 +214,7 @@ TEST(Levels, ALateLevelPunishesRunningStraight) {
                             "\n",
                             19.0, R"({"ForwardSpeed": 24})");
     ASSERT_EQ(straight.code, 0) << straight.err;
-    ASSERT_GT(straight.firstTime(kOnFinish, true), 0.0);
+    ASSERT_GT(straight.firstTime(kOnFinishPath, true), 0.0);
     EXPECT_LT(straight.powerAtTheLine(), 1400);
 }
 

@@ -50,9 +50,9 @@ std::vector<Json> watched(const Result& r, const std::string& path) {
     return found;
 }
 
-std::string emptyScript(const test::TempDir& dir) {
+std::string emptyScript(const ys::test::TempDir& dir) {
     const auto file = dir / "in.jsonl";
-    test::writeFile(file, "");
+    ys::test::writeFile(file, "");
     return file.string();
 }
 
@@ -80,7 +80,7 @@ TEST(ScriptedRun, PrintsAWatchedFieldAtTheStartAndWhenATapChangesIt) {
 }
 
 TEST(ScriptedRun, WatchesInactiveObjectsTheStoreAndTheLog) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     {
         auto store = Store::open(dir / "store.db");
         store->setInt("Coin", 250);
@@ -121,7 +121,7 @@ TEST(ScriptedRun, WatchesInactiveObjectsTheStoreAndTheLog) {
 }
 
 TEST(ScriptedRun, LogLinesStayOffTheOutputUnlessLogIsWatched) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     RunOptions options;
     options.scene = "Watch";
     options.input = emptyScript(dir);
@@ -157,9 +157,9 @@ void PrintTo(const BadRun& c, std::ostream* os) {
 class ScriptedRunErrors : public ::testing::TestWithParam<BadRun> {};
 
 TEST_P(ScriptedRunErrors, ExitWithOneAndAClearMessageBeforeTheFirstFrame) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     const auto script = dir / "in.jsonl";
-    test::writeFile(script, GetParam().script);
+    ys::test::writeFile(script, GetParam().script);
     RunOptions options;
     options.scene = GetParam().scene;
     options.input = script.string();
