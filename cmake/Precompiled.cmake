@@ -1,6 +1,7 @@
-# The CI builds precompile the standard, JSON, GLM and test headers once and share them: most of
-# a translation unit's time goes to reading those and instantiating their templates, not to our
-# own code. Developers' presets leave this off, as they leave off batching.
+# The CI builds read the standard, JSON, GLM and test headers once for each group of programs
+# compiled alike (the tests of a layer, the fuzz replays, the benchmarks) instead of once per
+# program: reading them was a third of a test program's compile. The libraries are a batch each,
+# with nothing to share. Developers' presets leave this off, as they leave off batching.
 option(YEARSHOT_PCH "Precompile the third-party headers once per group of targets compiled alike" OFF)
 
 set(YEARSHOT_PCH_HEADERS
