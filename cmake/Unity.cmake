@@ -3,23 +3,12 @@
 # more than halves a clean build. Developers' presets build file by file, so a file that
 # forgets an include still fails there.
 #
-# A batch is one translation unit, so private helpers of the same name in two files of a batch
-# collide. The files below share such names with a neighbour and are compiled on their own.
+# A batch is one translation unit, so private helpers of two files of a target must have
+# different names: CI batches whole targets, so any two files of a target meet. The file below
+# is compiled on its own all the same: the implementation macros it defines for stb would stay
+# defined for the files after it, and their include of stb_image.h would compile stb again.
 set(YEARSHOT_UNITY_ALONE
-  src/combat/EnemyScript.cpp
-  src/platform/data/Store.cpp
-  src/platform/services/CrashReporting.cpp
-  tests/app/CliTest.cpp
-  tests/app/LevelsTest.cpp
-  tests/app/RecordedSessionGLTest.cpp
-  tests/app/ScreenLayoutTest.cpp
-  tests/app/ScreenshotCommandGLTest.cpp
-  tests/app/ScriptedRunTest.cpp
-  tests/platform/data/StoreTest.cpp
-  tests/platform/render/RenderTargetGLTest.cpp
-  tests/platform/render/RendererGLTest.cpp
-  tests/platform/render/UiGLTest.cpp
-  tests/rig/UpgradeFeedbackTest.cpp)
+  src/platform/render/StbImpl.cpp)
 
 # Called once every target is defined: source properties belong to the folder that adds them.
 function(yearshot_unity_alone)

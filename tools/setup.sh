@@ -33,12 +33,31 @@ yearshot_install_clang() {
   yearshot_install_packages "${YEARSHOT_CLANG_PACKAGES[@]}"
 }
 
+# The batched presets (ci, asan, tsan) build with Ninja, which starts a target's compiles while
+# the libraries it links are still building, and link with lld.
+YEARSHOT_BATCHED_PACKAGES=(ninja-build lld)
+
+# Configures a preset (extra ARGS go to CMake), installing what the batched presets need.
+yearshot_configure() {
+  local preset=$1
+  shift
+  local fresh=()
+  case "$preset" in
+    ci | asan | tsan)
+      yearshot_install_packages "${YEARSHOT_BATCHED_PACKAGES[@]}"
+      # Their folders were once made with Makefiles; CMake keeps a folder's generator for good.
+      grep -qs '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles$' "build/$preset/CMakeCache.txt" && fresh=(--fresh)
+      ;;
+  esac
+  cmake --preset "$preset" "${fresh[@]}" "$@" >/dev/null
+}
+
 yearshot_build() {
   local preset=$1
   shift
   local jobs
   jobs=$(nproc 2>/dev/null || echo 2)
-  cmake --preset "$preset" >/dev/null
+  yearshot_configure "$preset"
   cmake --build --preset "$preset" -j "$jobs" "$@"
 }
 

@@ -22,7 +22,7 @@ namespace ys {
 namespace {
 
 /// Cuttable enemies stand here, the only layer the melee check reacts to.
-constexpr int kCuttableLayer = 10;
+constexpr int kCuttableEnemyLayer = 10;
 /// The kill counter stops rising through cuts once it has reached this.
 constexpr int kCutKillCap = 18;
 constexpr Color kDeadGrey{0.5f, 0.5f, 0.5f, 1.0f};
@@ -45,7 +45,7 @@ void EnemyScript::created() {
     if (canCut) {
         for (SceneObject* piece : {top, bottom, dummyArmature})
             if (piece != nullptr) piece->setActive(false);
-        object().setLayer(kCuttableLayer);
+        object().setLayer(kCuttableEnemyLayer);
     } else {
         Ragdoll(false);
     }

@@ -30,7 +30,7 @@ void setText(Text* text, const std::string& value) {
     if (text != nullptr) text->text = value;
 }
 
-void setActive(SceneObject* object, bool active) {
+void setActiveIfAny(SceneObject* object, bool active) {
     if (object != nullptr) object->setActive(active);
 }
 
@@ -232,8 +232,8 @@ void UpgradeManager::chooseButton(bool affordable, int kind, int rewardCount, Sc
         }
     }
     for (SceneObject* button : {active, inactive, rewarded})
-        if (button != shown) setActive(button, false);
-    setActive(shown, true);
+        if (button != shown) setActiveIfAny(button, false);
+    setActiveIfAny(shown, true);
 }
 
 }  // namespace ys

@@ -20,7 +20,7 @@ namespace {
 constexpr float kCap = 3.0f;
 /// Above this the next step would pass the cap, so the value is set to the cap instead.
 constexpr float kCapFrom = 2.9f;
-constexpr float kPopSeconds = 0.1f;
+constexpr float kMultiplierPopSeconds = 0.1f;
 
 /// "X1.30": two decimals whatever the value, with the separator of the player's number format
 /// (to_chars always writes a point, whatever the process locale says).
@@ -64,7 +64,7 @@ void XCanvas::Summon(const Vec3& /*startPositon*/, const Color& color) {
     }
 
     transform().setLocalScale(Vec3(0.0f));
-    tweens.scale(transform(), startScale, kPopSeconds);
+    tweens.scale(transform(), startScale, kMultiplierPopSeconds);
 }
 
 }  // namespace ys

@@ -12,7 +12,7 @@
 namespace ys {
 namespace {
 
-int yearshot(std::vector<std::string> args) {
+int runYearshot(std::vector<std::string> args) {
     args.insert(args.begin(), "yearshot");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
@@ -51,8 +51,8 @@ TEST(AdCards, HeadlessPicturesShowTheBannerCardOnlyWhenAskedFor) {
             play.push_back("--ad-cards");
             scripted.push_back("--ad-cards");
         }
-        ASSERT_EQ(yearshot(play), 0);
-        ASSERT_EQ(yearshot(scripted), 0);
+        ASSERT_EQ(runYearshot(play), 0);
+        ASSERT_EQ(runYearshot(scripted), 0);
         for (const auto& file : {played, run}) {
             const auto image = loadImage(file);
             ASSERT_TRUE(image.has_value()) << file;

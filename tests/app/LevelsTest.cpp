@@ -18,9 +18,9 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kLevels = 20;
-constexpr const char* kPower = "Player:GunParentScript.currentPower";
-constexpr const char* kOnFinish = "Player:GunParentScript.onFinish";
-constexpr const char* kWinScreen = "Canvas/WinScreen:active";
+constexpr const char* kPowerPath = "Player:GunParentScript.currentPower";
+constexpr const char* kOnFinishPath = "Player:GunParentScript.onFinish";
+constexpr const char* kWinScreenPath = "Canvas/WinScreen:active";
 
 const std::string kAssets = std::string(YEARSHOT_SOURCE_DIR) + "/assets";
 
@@ -60,7 +60,7 @@ struct LevelRun {
         RunOptions options;
         options.scene = scene;
         options.input = (dir / "script.jsonl").string();
-        options.watch = {kPower, kOnFinish, kWinScreen};
+        options.watch = {kPowerPath, kOnFinishPath, kWinScreenPath};
         options.until = until;
         std::ostringstream out;
         std::ostringstream errors;
@@ -79,16 +79,16 @@ struct LevelRun {
     }
     /// The power the rig crossed the finish line with.
     [[nodiscard]] int powerAtTheLine() const {
-        const double line = firstTime(kOnFinish, true);
+        const double line = firstTime(kOnFinishPath, true);
         int power = -1;
         for (const Json& l : lines)
-            if (l["path"] == kPower && l["t"].get<double>() <= line) power = l["value"].get<int>();
+            if (l["path"] == kPowerPath && l["t"].get<double>() <= line) power = l["value"].get<int>();
         return power;
     }
     [[nodiscard]] std::vector<int> powers() const {
         std::vector<int> found;
         for (const Json& l : lines)
-            if (l["path"] == kPower) found.push_back(l["value"].get<int>());
+            if (l["path"] == kPowerPath) found.push_back(l["value"].get<int>());
         return found;
     }
 };
@@ -147,8 +147,8 @@ TEST_P(EveryLevel, RunsFromTheStartTapToTheWinScreen) {
                        "\n",
                        19.0, R"({"ForwardSpeed": 24})");
     ASSERT_EQ(run.code, 0) << run.err;
-    const double line = run.firstTime(kOnFinish, true);
-    const double won = run.firstTime(kWinScreen, true);
+    const double line = run.firstTime(kOnFinishPath, true);
+    const double won = run.firstTime(kWinScreenPath, true);
     EXPECT_GT(line, 0.3) << "never crossed the finish line";
     EXPECT_GT(won, line) << "no win screen after the line";
     // Gates were met on the way.
@@ -209,7 +209,8 @@ TEST_P(GreedyBot, WinsTheLevelWithAFirearmAtTheLine) {
 
 std::vector<Steered> everyLevel() {
     std::vector<Steered> levels;
-    for (int n = 1; n <= kLevels; ++n) levels.push_back({n, n >= 20 ? 2800 : n >= 13 ? 2000 : n >= 7 ? 1400 : 800});
+    for (int n = 1; n <= kLevels; ++n)
+        levels.push_back({n, n >= 20 ? 2800 : n >= 13 ? 2000 : n >= 7 ? 1400 : 800});
     return levels;
 }
 
@@ -224,7 +225,7 @@ TEST(Levels, ALateLevelPunishesRunningStraight) {
                             "\n",
                             19.0, R"({"ForwardSpeed": 24})");
     ASSERT_EQ(straight.code, 0) << straight.err;
-    ASSERT_GT(straight.firstTime(kOnFinish, true), 0.0);
+    ASSERT_GT(straight.firstTime(kOnFinishPath, true), 0.0);
     EXPECT_LT(straight.powerAtTheLine(), 1400);
 }
 

@@ -121,7 +121,7 @@ std::string readText(const std::filesystem::path& file) {
 }
 
 TEST(RecordedSession, APlayedSessionReplaysWithTheSameValuesAtTheSameTimes) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     const auto file = dir / "session.jsonl";
     std::vector<Json> played;
     {
@@ -232,7 +232,7 @@ TEST(RecordedSession, APlayedSessionReplaysWithTheSameValuesAtTheSameTimes) {
 }
 
 TEST(RecordedSession, AFileThatCannotBeWrittenStopsPlayBeforeItStarts) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     const std::string file = (dir / "no" / "such" / "folder" / "session.jsonl").string();
     const std::vector<std::string> args = {"yearshot", "--data-dir", dir.path().string(),
                                            "play",     "--record",   file};

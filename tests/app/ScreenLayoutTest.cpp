@@ -230,7 +230,7 @@ struct Level1OnScreen {
     Vec2 screen{0.0f};
 };
 
-const std::string kCounter = "Canvas/CoinCounter";
+const std::string kCoinCounter = "Canvas/CoinCounter";
 
 class ScreenLayout : public ::testing::TestWithParam<Shape> {};
 
@@ -241,7 +241,7 @@ TEST_P(ScreenLayout, TheStartScreenKeepsItsPartsApartAndInLandscapeOffTheRig) {
     std::vector<Element> elements = {
         {"the title", {start + "Logo"}, {}},
         {"the level strip", {start + "LevelStrip"}, {}},
-        {"the coin counter", {kCounter}, {}},
+        {"the coin counter", {kCoinCounter}, {}},
         {"TAP TO PLAY", {hint + "Call"}, {}},
         {"the swipe hint",
          {hint + "Swipe Track", hint + "Left Arrow", hint + "Right Arrow", hint + "Hand"},
@@ -300,7 +300,7 @@ TEST_P(ScreenLayout, TheRunScreenKeepsItsPartsApartAndTheNoticeLandsClearOfTheTo
     level.object("Canvas/RunScreen/Multiplier").transform().setLocalScale(Vec3(1.0f));
     std::vector<Element> elements = {
         {"the progress bar", {"Canvas/RunScreen/Progress"}, {}},
-        {"the coin counter", {kCounter}, {}},
+        {"the coin counter", {kCoinCounter}, {}},
         {"the bonus multiplier", {"Canvas/RunScreen/Multiplier"}, {}},
         {"the power label", {"Canvas/RunScreen/Power"}, {}},
         {"the evolution bar", {"Canvas/RunScreen/YearBar"}, {}},
@@ -320,7 +320,7 @@ TEST_P(ScreenLayout, TheWinScreenKeepsItsPartsApart) {
         {"COMPLETED!", {win + "Subtitle"}, {}},
         {"the five-fold claim", {win + "ClaimAd"}, {}},
         {"the plain claim", {win + "NormalClaim"}, {}},
-        {"the coin counter", {kCounter}, {}},
+        {"the coin counter", {kCoinCounter}, {}},
     };
     level.measure(elements, 1.2);
     level.expectApart(elements, "win screen");
@@ -333,7 +333,7 @@ TEST_P(ScreenLayout, TheFailScreenKeepsItsPartsApart) {
     std::vector<Element> elements = {
         {"the fail badge", {fail + "Badge"}, {}}, {"FAILED", {fail + "Title"}, {}},
         {"the hint", {fail + "Hint"}, {}},        {"RETRY", {fail + "Retry"}, {}},
-        {"the coin counter", {kCounter}, {}},
+        {"the coin counter", {kCoinCounter}, {}},
     };
     level.measure(elements, 0.9);
     level.expectApart(elements, "fail screen");
@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScreenLayout, ::testing::ValuesIn(kShapes), [](
 
 TEST(ScreenLayout, TheCoinCounterFitsSevenDigitsBesideItsCoin) {
     Level1OnScreen level(kShapes[0]);
-    SceneObject& count = level.object(kCounter + "/Coincount");
+    SceneObject& count = level.object(kCoinCounter + "/Coincount");
     auto& text = *count.getComponent<Text>();
     text.text = "9999999";
     const Vec2 rect = count.getComponent<UiRect>()->size();
@@ -357,9 +357,9 @@ TEST(ScreenLayout, TheCoinCounterFitsSevenDigitsBesideItsCoin) {
     EXPECT_LE(needs.y, rect.y);
 
     const Box number = level.drawn(count);
-    const Box coin = level.drawn(level.object(kCounter + "/Coin"));
+    const Box coin = level.drawn(level.object(kCoinCounter + "/Coin"));
     std::vector<Vec3> pill;
-    UiSystem::of(level.world).drawnCorners(level.object(kCounter), level.screen, pill);
+    UiSystem::of(level.world).drawnCorners(level.object(kCoinCounter), level.screen, pill);
     Box back;
     for (std::size_t i = 0; i < 4; ++i) back.add(Vec2(pill[i]));
     EXPECT_FALSE(number.overlaps(coin));

@@ -12,7 +12,7 @@
 namespace ys {
 namespace {
 
-int yearshot(std::vector<std::string> args) {
+int yearshotExitCode(std::vector<std::string> args) {
     args.insert(args.begin(), "yearshot");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
@@ -36,8 +36,8 @@ std::size_t coloursIn(const Image& image) {
 TEST(ScreenshotCommand, HeadlessPlayWritesTheShowcaseFrameAsAPortraitPicture) {
     test::TempDir dir;
     const auto file = dir.path() / "shots" / "showcase.png";
-    ASSERT_EQ(yearshot({"--data-dir", dir.path().string(), "--seed", "3", "play", "--headless", "--scene",
-                        "Showcase", "--screenshot", file.string(), "--at", "0.5"}),
+    ASSERT_EQ(yearshotExitCode({"--data-dir", dir.path().string(), "--seed", "3", "play", "--headless",
+                                "--scene", "Showcase", "--screenshot", file.string(), "--at", "0.5"}),
               0);
     const auto image = loadImage(file);
     ASSERT_TRUE(image.has_value());
@@ -48,9 +48,9 @@ TEST(ScreenshotCommand, HeadlessPlayWritesTheShowcaseFrameAsAPortraitPicture) {
 
 TEST(ScreenshotCommand, SeriesWritesOnePicturePerInterval) {
     test::TempDir dir;
-    ASSERT_EQ(yearshot({"--data-dir", dir.path().string(), "play", "--headless", "--scene", "Showcase",
-                        "--seconds", "1", "--width", "90", "--height", "160", "--screenshot-dir",
-                        dir.path().string(), "--every", "0.25"}),
+    ASSERT_EQ(yearshotExitCode({"--data-dir", dir.path().string(), "play", "--headless", "--scene",
+                                "Showcase", "--seconds", "1", "--width", "90", "--height", "160",
+                                "--screenshot-dir", dir.path().string(), "--every", "0.25"}),
               0);
     for (const char* name : {"shot-0001.png", "shot-0002.png", "shot-0003.png", "shot-0004.png"}) {
         const auto image = loadImage(dir.path() / name);
@@ -61,8 +61,8 @@ TEST(ScreenshotCommand, SeriesWritesOnePicturePerInterval) {
 }
 
 TEST(ScreenshotCommand, EveryNeedsAFolderAndAtNeedsAFile) {
-    EXPECT_EQ(yearshot({"play", "--headless", "--every", "1"}), 2);
-    EXPECT_EQ(yearshot({"play", "--headless", "--at", "1"}), 2);
+    EXPECT_EQ(yearshotExitCode({"play", "--headless", "--every", "1"}), 2);
+    EXPECT_EQ(yearshotExitCode({"play", "--headless", "--at", "1"}), 2);
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ std::vector<Json> watched(const Result& r, const std::string& path) {
     return found;
 }
 
-std::string emptyScript(const test::TempDir& dir) {
+std::string emptyScript(const ys::test::TempDir& dir) {
     const auto file = dir / "in.jsonl";
-    test::writeFile(file, "");
+    ys::test::writeFile(file, "");
     return file.string();
 }
 
@@ -81,7 +81,7 @@ TEST(ScriptedRun, PrintsAWatchedFieldAtTheStartAndWhenATapChangesIt) {
 }
 
 TEST(ScriptedRun, WatchesInactiveObjectsTheStoreAndTheLog) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     {
         auto store = Store::open(dir / "store.db");
         store->setInt("Coin", 250);
@@ -122,7 +122,7 @@ TEST(ScriptedRun, WatchesInactiveObjectsTheStoreAndTheLog) {
 }
 
 TEST(ScriptedRun, LogLinesStayOffTheOutputUnlessLogIsWatched) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     RunOptions options;
     options.scene = "Watch";
     options.input = emptyScript(dir);
@@ -158,9 +158,9 @@ void PrintTo(const BadRun& c, std::ostream* os) {
 class ScriptedRunErrors : public ::testing::TestWithParam<BadRun> {};
 
 TEST_P(ScriptedRunErrors, ExitWithOneAndAClearMessageBeforeTheFirstFrame) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     const auto script = dir / "in.jsonl";
-    test::writeFile(script, GetParam().script);
+    ys::test::writeFile(script, GetParam().script);
     RunOptions options;
     options.scene = GetParam().scene;
     options.input = script.string();

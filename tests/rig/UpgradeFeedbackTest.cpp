@@ -13,9 +13,9 @@ namespace {
 using test::GameWorld;
 
 /// The fixture level's rig settled on its second model, the Club, authored at scale 1.2.
-struct Rig {
+struct FeedbackRig {
     GameWorld g;
-    Rig() {
+    FeedbackRig() {
         g.load();
         g.world.runFor(0.7);
         g.rig().currentPower = 15;
@@ -28,7 +28,7 @@ struct Rig {
 TEST(UpgradeFeedback, BurstsAtTheRigAndSwellsTheShownModelOnItsBeat) {
     // The 0.2 s swell starts in the frame after the start; OutQuad has covered three quarters of
     // its way at half-time. The way back takes 0.1 s.
-    Rig r;
+    FeedbackRig r;
     ASSERT_EQ(r.g.rig().currentGun, 1);
     ASSERT_FLOAT_EQ(r.clubScale(), 1.2f);
     ObjectPooler& pooler = *ObjectPooler::instance;
@@ -59,7 +59,7 @@ TEST(UpgradeFeedback, BurstsAtTheRigAndSwellsTheShownModelOnItsBeat) {
 
 TEST(UpgradeFeedback, WithoutAPoolerSwellsAloneAndSaysSoOnce) {
     log::Capture logs;
-    Rig r;
+    FeedbackRig r;
     r.g.world.destroy(r.g.object("Pooler"));
     r.g.world.runFrame();
     for (int i = 0; i < 2; ++i) {

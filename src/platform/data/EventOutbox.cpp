@@ -14,14 +14,14 @@ namespace {
 
 constexpr std::string_view kColumns = "SELECT id, time, service, name, params FROM outbox ";
 
-int bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+int bindUtf8(sqlite3_stmt* statement, int index, std::string_view text) {
     // A null pointer would bind SQL NULL; the null destructor is safe because the statement is
     // reset before the text goes away.
     return sqlite3_bind_text64(statement, index, text.data() ? text.data() : "", text.size(), nullptr,
                                SQLITE_UTF8);
 }
 
-std::string columnText(sqlite3_stmt* statement, int column) {
+std::string columnString(sqlite3_stmt* statement, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     if (!text) return {};
     return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
@@ -57,10 +57,10 @@ void EventOutbox::record(std::string_view service, std::string_view name, const 
     sqlite3_stmt* statement = insert_.get();
     int rc = SQLITE_MISUSE;
     if (statement) {
-        rc = bindText(statement, 1, time);
-        if (rc == SQLITE_OK) rc = bindText(statement, 2, service);
-        if (rc == SQLITE_OK) rc = bindText(statement, 3, name);
-        if (rc == SQLITE_OK) rc = bindText(statement, 4, paramsText);
+        rc = bindUtf8(statement, 1, time);
+        if (rc == SQLITE_OK) rc = bindUtf8(statement, 2, service);
+        if (rc == SQLITE_OK) rc = bindUtf8(statement, 3, name);
+        if (rc == SQLITE_OK) rc = bindUtf8(statement, 4, paramsText);
         if (rc == SQLITE_OK) rc = sqlite3_step(statement);
         sqlite3_reset(statement);
     }
@@ -78,7 +78,7 @@ std::vector<EventOutbox::Event> EventOutbox::all() const {
 std::vector<EventOutbox::Event> EventOutbox::byService(std::string_view service) const {
     std::lock_guard lock(mutex_);
     sqlite3_stmt* statement = selectService_.get();
-    if (!statement || bindText(statement, 1, service) != SQLITE_OK) return {};
+    if (!statement || bindUtf8(statement, 1, service) != SQLITE_OK) return {};
     return read(statement);
 }
 
@@ -87,11 +87,11 @@ std::vector<EventOutbox::Event> EventOutbox::read(sqlite3_stmt* statement) const
     if (!statement) return events;
     while (sqlite3_step(statement) == SQLITE_ROW) {
         Event event{sqlite3_column_int64(statement, 0),
-                    columnText(statement, 1),
-                    columnText(statement, 2),
-                    columnText(statement, 3),
+                    columnString(statement, 1),
+                    columnString(statement, 2),
+                    columnString(statement, 3),
                     {}};
-        std::string paramsText = columnText(statement, 4);
+        std::string paramsText = columnString(statement, 4);
         event.params = nlohmann::json::parse(paramsText, nullptr, false);
         if (event.params.is_discarded()) event.params = std::move(paramsText);
         events.push_back(std::move(event));

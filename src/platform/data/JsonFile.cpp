@@ -26,7 +26,7 @@ std::string withoutPrefix(std::string text) {
 /// Builds the value from nlohmann's event parser, which walks the text in a loop: the depth
 /// limit stops it before a value deep enough to exhaust the stack exists, and a failure can say
 /// at which JSON pointer it happened.
-class Builder final : public nlohmann::json_sax<nlohmann::json> {
+class SaxBuilder final : public nlohmann::json_sax<nlohmann::json> {
   public:
     using Json = nlohmann::json;
 
@@ -171,7 +171,7 @@ std::string JsonProblem::in(std::string_view file) const {
 }
 
 nlohmann::json parseJson(std::string_view text, JsonProblem& problem) {
-    Builder builder;
+    SaxBuilder builder;
     bool parsed = false;
     try {
         parsed = nlohmann::json::sax_parse(text, &builder);

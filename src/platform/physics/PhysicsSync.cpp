@@ -17,7 +17,7 @@ namespace ys {
 
 namespace {
 
-constexpr float kLightest = 1e-4f;
+constexpr float kLightestMass = 1e-4f;
 
 /// Where an object stands, without its scale: Bullet bodies are rigid.
 btTransform poseOf(const SceneObject& object, const Mat4& world) {
@@ -561,7 +561,7 @@ void PhysicsSync::applyMotion(PhysicsActor& actor) const {
         rigid.setCcdMotionThreshold(0.0f);
         return;
     }
-    const float mass = std::max(body->mass_, kLightest);
+    const float mass = std::max(body->mass_, kLightestMass);
     btVector3 inertia(0, 0, 0);
     if (!actor.children.empty()) {
         rigid.getCollisionShape()->calculateLocalInertia(mass, inertia);

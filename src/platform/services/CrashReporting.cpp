@@ -10,7 +10,7 @@
 namespace ys {
 namespace {
 
-constexpr std::string_view kService = "crash";
+constexpr std::string_view kCrashService = "crash";
 constexpr std::string_view kStatusSetting = "LocalCrashDependencies";
 
 constexpr DependencyStatus kStatuses[] = {
@@ -55,7 +55,7 @@ LocalCrashReporting::~LocalCrashReporting() {
 }
 
 void LocalCrashReporting::record(std::string_view name, const nlohmann::json& params) {
-    world_->outbox().record(kService, name, params);
+    world_->outbox().record(kCrashService, name, params);
 }
 
 void LocalCrashReporting::setStatus(DependencyStatus status) {

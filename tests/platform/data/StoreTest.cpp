@@ -23,7 +23,7 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-std::vector<std::filesystem::path> damagedCopies(const std::filesystem::path& file) {
+std::vector<std::filesystem::path> damagedStoreCopies(const std::filesystem::path& file) {
     std::vector<std::filesystem::path> found;
     const std::string prefix = file.filename().string() + ".damaged-";
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
@@ -36,7 +36,7 @@ std::vector<std::filesystem::path> damagedCopies(const std::filesystem::path& fi
     return found;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
+std::string joinedLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\n";
     return text;
@@ -153,7 +153,7 @@ TEST(Store, FloatsWrittenByAnotherToolReadBackWhateverTheirStorageClass) {
         EXPECT_EQ(*entry, (Store::Entry{c.key, "float", c.dumped}));
     }
     EXPECT_EQ(store->getFloat("Missing"), 0.0f);
-    EXPECT_TRUE(capture.lines().empty()) << joined(capture.lines());
+    EXPECT_TRUE(capture.lines().empty()) << joinedLines(capture.lines());
 }
 
 TEST(Store, WritingAnotherTypeReplacesTheValue) {
@@ -280,11 +280,11 @@ TEST_P(StoreDamage, DamagedFileIsMovedAsideWithOneLineAndAFreshStoreWorks) {
         store->setInt("coins", 42);
         EXPECT_EQ(store->getInt("coins"), 42);
     }
-    const auto copies = damagedCopies(file);
+    const auto copies = damagedStoreCopies(file);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(readFile(copies[0]), original);
     const auto lines = capture.lines();
-    ASSERT_EQ(lines.size(), 1u) << joined(lines);
+    ASSERT_EQ(lines.size(), 1u) << joinedLines(lines);
     EXPECT_NE(lines[0].find("\"" + file.string() + "\""), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("\"" + copies[0].string() + "\""), std::string::npos) << lines[0];
     EXPECT_TRUE(lines[0].ends_with("there is no backup, so the progress starts afresh")) << lines[0];
@@ -295,7 +295,7 @@ TEST_P(StoreDamage, DamagedFileIsMovedAsideWithOneLineAndAFreshStoreWorks) {
     auto reopened = Store::open(file);
     EXPECT_EQ(reopened->getInt("coins"), 42);
     EXPECT_TRUE(capture.lines().empty());
-    EXPECT_EQ(damagedCopies(file).size(), 1u);
+    EXPECT_EQ(damagedStoreCopies(file).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, StoreDamage, ::testing::ValuesIn(kDamagedCases),
@@ -310,7 +310,7 @@ TEST(Store, EachDamagedFileGetsItsOwnCopy) {
     writeFile(file, randomBytes(4096, 2));
     ASSERT_NE(Store::open(file), nullptr);
 
-    const auto copies = damagedCopies(file);
+    const auto copies = damagedStoreCopies(file);
     ASSERT_EQ(copies.size(), 2u);
     std::vector<std::string> contents = {readFile(copies[0]), readFile(copies[1])};
     std::sort(contents.begin(), contents.end());
@@ -327,7 +327,7 @@ TEST(Store, ZeroLengthFileIsAnEmptyStore) {
     Store::open(file)->setString("name", "kept");
     EXPECT_EQ(Store::open(file)->getString("name"), "kept");
     EXPECT_TRUE(capture.lines().empty());
-    EXPECT_TRUE(damagedCopies(file).empty());
+    EXPECT_TRUE(damagedStoreCopies(file).empty());
 }
 
 TEST(Store, UnopenablePathFallsBackToMemoryWithoutMovingAnything) {
@@ -339,9 +339,9 @@ TEST(Store, UnopenablePathFallsBackToMemoryWithoutMovingAnything) {
     store->setInt("coins", 3);
     EXPECT_EQ(store->getInt("coins"), 3);
     EXPECT_EQ(capture.countContaining(file.string()), 1);
-    EXPECT_EQ(capture.lines().size(), 1u) << joined(capture.lines());
+    EXPECT_EQ(capture.lines().size(), 1u) << joinedLines(capture.lines());
     EXPECT_TRUE(std::filesystem::is_directory(file));
-    EXPECT_TRUE(damagedCopies(file).empty());
+    EXPECT_TRUE(damagedStoreCopies(file).empty());
 }
 
 }  // namespace
@@ -410,7 +410,7 @@ TEST(StoreMoment, AnInMemoryStoreKeepsAMomentsWrites) {
         store->setInt("Coin", 5);
     }
     EXPECT_EQ(store->getInt("Coin"), 5);
-    EXPECT_TRUE(capture.lines().empty()) << joined(capture.lines());
+    EXPECT_TRUE(capture.lines().empty()) << joinedLines(capture.lines());
 }
 
 TEST(StorePersistence, OnlyAStoreOnDiskIsPersistent) {

@@ -6,13 +6,13 @@
 namespace ys {
 namespace {
 
-constexpr Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color kTargetRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 class RenderTargetGL : public test::RenderFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RenderTargetGL, EachFrameFillsTheSizeOfItsOwnViewport) {
     renderer->setSamples(GetParam());
-    shape(MeshKind::Box, {0, 0, 4}, kRed);
+    shape(MeshKind::Box, {0, 0, 4}, kTargetRed);
     // Up from a quarter of the window and back down: a target left at a smaller size than the
     // frame would leave part of the frame undrawn.
     for (const auto& [w, h] :

@@ -11,7 +11,7 @@ namespace {
 
 using test::RenderFixture;
 
-constexpr Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color kRendererRed{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr Color kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 
 Material named(std::string name, const Color& color) {
@@ -32,7 +32,7 @@ bool reddish(const Color& c) {
 class RendererGL : public RenderFixture {};
 
 TEST_F(RendererGL, RedCubeAtTheCentreOverTheClearColour) {
-    shape(MeshKind::Box, {0, 0, 4}, kRed);
+    shape(MeshKind::Box, {0, 0, 4}, kRendererRed);
     const Image image = frame();
     EXPECT_TRUE(reddish(image.pixel(kWidth / 2, kHeight / 2))) << "centre is the cube";
     for (const auto& [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}})
@@ -40,7 +40,7 @@ TEST_F(RendererGL, RedCubeAtTheCentreOverTheClearColour) {
 }
 
 TEST_F(RendererGL, WorldRightIsScreenRightAndUpIsUp) {
-    shape(MeshKind::Box, {1.2f, 0.8f, 5}, kRed, Vec3(0.6f));
+    shape(MeshKind::Box, {1.2f, 0.8f, 5}, kRendererRed, Vec3(0.6f));
     const Image image = frame();
     const Vec3 expected = camera->worldToScreen({1.2f, 0.8f, 5});
     EXPECT_GT(expected.x, kWidth / 2.0f);
@@ -51,27 +51,27 @@ TEST_F(RendererGL, WorldRightIsScreenRightAndUpIsUp) {
 
 TEST_F(RendererGL, WorldBendMovesFarObjectsSidewaysAndLeavesNearOnes) {
     shape(MeshKind::Box, {0, -0.3f, 1.5f}, kGreen, Vec3(0.3f));
-    shape(MeshKind::Box, {0, 2.0f, 30.0f}, kRed, Vec3(2.0f));
+    shape(MeshKind::Box, {0, 2.0f, 30.0f}, kRendererRed, Vec3(2.0f));
     const Image straight = frame();
     auto& bend = world.createObject("Bend").addComponent<WorldBend>();
     bend.horizontalBendSize = 0.004f;
     const Image bent = frame();
 
     const double nearShift = meanColumnOf(bent, kGreen) - meanColumnOf(straight, kGreen);
-    const double farShift = meanColumnOf(bent, kRed) - meanColumnOf(straight, kRed);
-    ASSERT_GE(meanColumnOf(bent, kRed), 0.0) << "the far cube is still on screen";
+    const double farShift = meanColumnOf(bent, kRendererRed) - meanColumnOf(straight, kRendererRed);
+    ASSERT_GE(meanColumnOf(bent, kRendererRed), 0.0) << "the far cube is still on screen";
     EXPECT_GT(farShift, 30.0) << "a positive bend pushes the far end to the right";
     EXPECT_LT(std::abs(nearShift), 4.0);
 
     bend.setEnabled(false);
-    EXPECT_NEAR(meanColumnOf(frame(), kRed), meanColumnOf(straight, kRed), 0.5)
+    EXPECT_NEAR(meanColumnOf(frame(), kRendererRed), meanColumnOf(straight, kRendererRed), 0.5)
         << "a disabled bend bends nothing";
 }
 
 TEST_F(RendererGL, ChangingOneRenderersColourLeavesTheOtherAndTheSharedMaterial) {
-    auto& left = shape(MeshKind::Box, {-1, 0, 5}, kRed, Vec3(0.8f));
-    auto& right = shape(MeshKind::Box, {1, 0, 5}, kRed, Vec3(0.8f));
-    const Material shared = named("Shared", kRed);
+    auto& left = shape(MeshKind::Box, {-1, 0, 5}, kRendererRed, Vec3(0.8f));
+    auto& right = shape(MeshKind::Box, {1, 0, 5}, kRendererRed, Vec3(0.8f));
+    const Material shared = named("Shared", kRendererRed);
     left.setMaterial(&shared);
     right.setMaterial(&shared);
 
@@ -81,8 +81,8 @@ TEST_F(RendererGL, ChangingOneRenderersColourLeavesTheOtherAndTheSharedMaterial)
     world.runFor(0.5);
 
     EXPECT_EQ(left.color(), grey);
-    EXPECT_EQ(right.color(), kRed);
-    EXPECT_EQ(shared.color, kRed);
+    EXPECT_EQ(right.color(), kRendererRed);
+    EXPECT_EQ(shared.color, kRendererRed);
     EXPECT_TRUE(left.hasOwnMaterial());
     EXPECT_FALSE(right.hasOwnMaterial());
 
@@ -95,7 +95,7 @@ TEST_F(RendererGL, ChangingOneRenderersColourLeavesTheOtherAndTheSharedMaterial)
 }
 
 TEST_F(RendererGL, SettingASharedMaterialEndsTheTweenOnTheRenderersOwnCopy) {
-    auto& cube = shape(MeshKind::Box, {0, 0, 5}, kRed);
+    auto& cube = shape(MeshKind::Box, {0, 0, 5}, kRendererRed);
     Material& own = cube.material();
     world.tweens().value(&own, &cube.object(), own.color, kGreen, 1.0f, &Material::applyColor, &own);
     world.runFrames(5);
@@ -124,7 +124,7 @@ TEST_F(RendererGL, ManyShapesOfAKindTakeOneDrawCallPerShapeKind) {
 }
 
 TEST_F(RendererGL, TransparentShapesBlendOverWhatIsBehind) {
-    shape(MeshKind::Box, {0, 0, 8}, kRed, Vec3(3.0f));
+    shape(MeshKind::Box, {0, 0, 8}, kRendererRed, Vec3(3.0f));
     auto& panel = shape(MeshKind::Box, {0, 0, 4}, {0, 0, 1, 0.5f}, {1.0f, 1.0f, 0.1f});
     panel.material().transparent = true;
     panel.material().lit = false;
@@ -147,7 +147,7 @@ TEST_F(RendererGL, TransparentShapesAreDrawnFarToNearWhateverTheirOrder) {
 
 TEST_F(RendererGL, ScreenshotsAreOpaqueAndTopRowFirst) {
     // A cube high up on the screen must land in the top half of the picture.
-    shape(MeshKind::Box, {0, 1.5f, 5}, kRed, Vec3(0.5f));
+    shape(MeshKind::Box, {0, 1.5f, 5}, kRendererRed, Vec3(0.5f));
     const Image image = frame();
     int topRed = 0;
     int bottomRed = 0;
@@ -166,7 +166,7 @@ TEST_F(RendererGL, ShapesCastShadowsOnWhatIsBelowThem) {
     sun.object().transform().setEulerAngles({90, 0, 0});
     auto& floor = shape(MeshKind::Plane, {0, -1, 6}, Color(1.0f), {20, 0, 20});
     floor.material().lit = true;
-    shape(MeshKind::Box, {0, 0, 6}, kRed);
+    shape(MeshKind::Box, {0, 0, 6}, kRendererRed);
     const Vec3 below = camera->worldToScreen({0, -1, 6});
     const Vec3 aside = camera->worldToScreen({1.5f, -1, 6});
     const auto brightness = [&](const Image& image, const Vec3& at) {
@@ -180,9 +180,9 @@ TEST_F(RendererGL, ShapesCastShadowsOnWhatIsBelowThem) {
 }
 
 TEST_F(RendererGL, DisabledRenderersAndInactiveObjectsAreNotDrawn) {
-    auto& hidden = shape(MeshKind::Box, {0, 0, 4}, kRed);
+    auto& hidden = shape(MeshKind::Box, {0, 0, 4}, kRendererRed);
     hidden.setEnabled(false);
-    auto& gone = shape(MeshKind::Sphere, {0, 0, 4}, kRed);
+    auto& gone = shape(MeshKind::Sphere, {0, 0, 4}, kRendererRed);
     gone.object().setActive(false);
     const Image image = frame();
     EXPECT_TRUE(near(image.pixel(kWidth / 2, kHeight / 2), kClear, 1.5f / 255.0f));

@@ -16,7 +16,7 @@ namespace ys {
 namespace {
 
 constexpr Color kMagenta{1.0f, 0.0f, 1.0f, 1.0f};
-constexpr Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color kBarRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 bool close(const Vec4& pixel, const Color& color) {
     return glm::length(Vec3(pixel) - Vec3(color)) < 0.35f;
@@ -82,7 +82,7 @@ TEST_F(UiGL, HalfFilledBarCoversTheLeftHalfOfItsRectangle) {
     UiRect& barRect = rectUnder(screen, "Bar");
     barRect.sizeDelta = {900.0f, 240.0f};  // reference pixels: 150 x 40 on this 180 x 320 screen
     auto& bar = barRect.object().addComponent<UiImage>();
-    bar.color = kRed;
+    bar.color = kBarRed;
     bar.fillAmount = 0.5f;
 
     const Image image = frame();
@@ -95,7 +95,7 @@ TEST_F(UiGL, HalfFilledBarCoversTheLeftHalfOfItsRectangle) {
     int red = 0;
     int lastRed = -1;
     for (int x = left; x < right; ++x) {
-        if (!close(image.pixel(x, middleRow), kRed)) continue;
+        if (!close(image.pixel(x, middleRow), kBarRed)) continue;
         ++red;
         lastRed = x;
     }
@@ -112,13 +112,13 @@ TEST_F(UiGL, AnAdvertCardCoversTheGameCanvasesToTheEdges) {
     fill.anchorMin = {0.0f, 0.0f};
     fill.anchorMax = {1.0f, 1.0f};
     fill.sizeDelta = {0.0f, 0.0f};
-    fill.object().addComponent<UiImage>().color = kRed;
+    fill.object().addComponent<UiImage>().color = kBarRed;
 
     AdPlaceholder::open(world, AdKind::Rewarded, {});
     world.runFrame();
     const Image image = frame();
     const Vec4 corner = image.pixel(1, kHeight - 2);
-    EXPECT_FALSE(close(corner, kRed)) << "no game showing at the corners";
+    EXPECT_FALSE(close(corner, kBarRed)) << "no game showing at the corners";
     EXPECT_TRUE(close(image.pixel(kWidth - 2, 1), Color{corner.r, corner.g, corner.b, 1.0f}))
         << "one card colour from corner to corner";
 }
