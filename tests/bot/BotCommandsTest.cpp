@@ -123,8 +123,8 @@ TEST(BotCommands, TheBotLosesALevelReachedWithoutAFirearmUnlessTheSettingsSayOth
 
     const test::TempDir dir;
     test::writeFile(dir / "remote.json", R"({"EndGameFail": false})");
-    const Result lenient = yearshot(
-        {"--remote-settings", (dir / "remote.json").string(), "play", "--bot", "--levels", "2", "--seed", "4"});
+    const Result lenient = yearshot({"--remote-settings", (dir / "remote.json").string(), "play", "--bot",
+                                     "--levels", "2", "--seed", "4"});
     ASSERT_EQ(lenient.code, 0) << lenient.err;
     EXPECT_EQ(lenient.out.rfind("Level2   greedy seed 4    won  reward ", 0), 0u) << lenient.out;
 }

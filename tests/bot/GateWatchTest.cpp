@@ -111,8 +111,8 @@ TEST(GateWatch, TheClearLaneStaysClearWhileTheRigPassesASlidingGate) {
             const float leave = (40.2f - now.rigZMin) / now.speed;
             for (float t = enter; t <= leave; t += 0.01f) {
                 const float gap = std::abs(x - swingingX(seenAt + t)) - kHalfWidth;
-                EXPECT_GT(gap, now.rigHalfWidth) << "seen at " << seenAt << ", rig at " << rigZ << ", " << t
-                                                 << " s later, lane " << x;
+                EXPECT_GT(gap, now.rigHalfWidth)
+                    << "seen at " << seenAt << ", rig at " << rigZ << ", " << t << " s later, lane " << x;
             }
         }
     }
