@@ -8,8 +8,6 @@ namespace {
 
 /// Moves smaller than this between two frames are a gate standing still (or turning round).
 constexpr float kStill = 1e-4f;
-/// Room left on each side when passing beside a gate, as the observation leaves it.
-constexpr float kClearMargin = 0.15f;
 /// Steps of the search for a lane that stays clear of a sliding gate.
 constexpr float kLaneStep = 0.05f;
 constexpr float kTimeStep = 0.02f;
@@ -77,7 +75,7 @@ BotGateRow GateWatch::rowOnArrival(const Observation& seen, const BotGateRow& ro
     // The lane with the most room from every gate at every moment the rig is among them.
     arriving.clearX.reset();
     float bestRoom = 0.0f;
-    const float need = seen.rigHalfWidth + kClearMargin;
+    const float need = seen.rigHalfWidth + kBotClearMargin;
     for (float x = -seen.xClamp; x <= seen.xClamp + 1e-4f; x += kLaneStep) {
         float room = 1e9f;
         for (float t = enter; t <= leave + 1e-4f && room > need; t += kTimeStep) {

@@ -14,8 +14,6 @@ namespace {
 
 /// Gates closer in z than this stand in one row.
 constexpr float kRowDepth = 1.0f;
-/// Room left on each side when passing beside a gate.
-constexpr float kClearMargin = 0.15f;
 
 }  // namespace
 
@@ -34,7 +32,7 @@ std::optional<float> clearLane(const std::vector<BotGate>& gates, float clamp, f
             const float gap = x < g.xMin ? g.xMin - x : x > g.xMax ? x - g.xMax : -1.0f;
             room = std::min(room, gap);
         }
-        if (room > halfWidth + kClearMargin && (!best || room > bestRoom)) {
+        if (room > halfWidth + kBotClearMargin && (!best || room > bestRoom)) {
             best = x;
             bestRoom = room;
         }

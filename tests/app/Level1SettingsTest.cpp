@@ -79,7 +79,7 @@ struct Level1Start {
 };
 
 TEST(Level1Settings, NoTapOnTheGearOrThePanelStartsTheRunAndTapToPlayStillDoes) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     Level1Start level(dir.path());
     ASSERT_FALSE(level.shown(kPanel));
 
@@ -102,7 +102,7 @@ TEST(Level1Settings, NoTapOnTheGearOrThePanelStartsTheRunAndTapToPlayStillDoes) 
 }
 
 TEST(Level1Settings, TheSwitchesFlipTheStoredValuesAndTheNextStartShowsThem) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     {
         Level1Start level(dir.path());
         level.tap(kSettings + "Gear");
@@ -132,7 +132,7 @@ TEST(Level1Settings, TheSwitchesFlipTheStoredValuesAndTheNextStartShowsThem) {
 }
 
 TEST(Level1Settings, ADamagedStoredValueShowsTheDefaultAndTheSwitchWritesAFreshOne) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     {
         const auto store = Store::open(dir / "store.db");
         store->setString(kHapticsKey, "off");
@@ -148,7 +148,7 @@ TEST(Level1Settings, ADamagedStoredValueShowsTheDefaultAndTheSwitchWritesAFreshO
 
 TEST(Level1Settings, WithHapticsOffLevel1PlaysWithoutATapOfEitherKind) {
     for (const bool on : {true, false}) {
-        test::TempDir dir;
+        ys::test::TempDir dir;
         setHapticsOn(*Store::open(dir / "store.db"), on);
         // To the finish line: switches, cuts, contacts, and shots of the small guns (light taps)
         // and of the big ones (medium).

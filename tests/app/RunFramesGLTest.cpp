@@ -16,12 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
+struct FramesRun {
     int code;
     std::string err;
 };
 
-Result yearshot(std::vector<std::string> args) {
+FramesRun framesCommand(std::vector<std::string> args) {
     args.insert(args.begin(), "yearshot");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
@@ -53,7 +53,7 @@ TEST(RunFrames, WriteEveryNthFrameNamedByItsNumberAsItWasDrawn) {
     test::TempDir dir;
     const fs::path frames = dir / "frames";
     // The tap on the button presses in frame 30 and releases in frame 31, where the panel grows.
-    const Result r = yearshot({"--assets", YEARSHOT_FIXTURES "/ui", "run", "--scene", "Tap", "--input",
+    const FramesRun r = framesCommand({"--assets", YEARSHOT_FIXTURES "/ui", "run", "--scene", "Tap", "--input",
                                YEARSHOT_FIXTURES "/cli/tap.jsonl", "--width", "540", "--height", "960",
                                "--until", "0.75", "--frames", frames.string(), "--frame-every", "10"});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -77,12 +77,12 @@ TEST(RunFrames, AFolderThatCannotBeWrittenStopsTheRunBeforeItStarts) {
     test::TempDir dir;
     const fs::path blocker = dir / "file";
     test::writeFile(blocker, "");
-    const Result r =
-        yearshot({"--assets", YEARSHOT_FIXTURES "/ui", "run", "--scene", "Tap", "--input",
+    const FramesRun r =
+        framesCommand({"--assets", YEARSHOT_FIXTURES "/ui", "run", "--scene", "Tap", "--input",
                   YEARSHOT_FIXTURES "/cli/tap.jsonl", "--frames", (blocker / "frames").string()});
     EXPECT_EQ(r.code, 1);
     EXPECT_THAT(r.err, ::testing::HasSubstr("cannot write pictures into"));
-    EXPECT_EQ(yearshot({"run", "--scene", "Tap", "--input", "x.jsonl", "--frame-every", "2"}).code, 2);
+    EXPECT_EQ(framesCommand({"run", "--scene", "Tap", "--input", "x.jsonl", "--frame-every", "2"}).code, 2);
 }
 
 }  // namespace

@@ -210,10 +210,10 @@ TEST(ScriptedRun, TheRunCommandReadsItsOptionsAndRunsAfterParsing) {
 
 // ---- The recording header ----------------------------------------------------------------------
 
-Result runScript(const test::TempDir& dir, const std::string& script, RunOptions options,
+Result runScript(const ys::test::TempDir& dir, const std::string& script, RunOptions options,
                  std::optional<std::uint64_t> seed = std::nullopt, const std::string& assets = {}) {
     const auto file = dir / "session.jsonl";
-    test::writeFile(file, script);
+    ys::test::writeFile(file, script);
     options.input = file.string();
     CommonOptions common;
     common.assets = assets;
@@ -227,7 +227,7 @@ Result runScript(const test::TempDir& dir, const std::string& script, RunOptions
 }
 
 TEST(RecordingHeader, GivesTheSeedAndSceneTheCommandLineLeavesOutAndAFlagGivenWins) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     // The Demo's spawner places its spawns by the seed.
     const std::string steps = "{\"t\":0.2,\"tap\":[0.5,0.5]}\n";
     RunOptions options;
@@ -257,7 +257,7 @@ TEST(RecordingHeader, GivesTheSeedAndSceneTheCommandLineLeavesOutAndAFlagGivenWi
 }
 
 TEST(RecordingHeader, GivesTheScreenTheScriptsPointsWereMadeOn) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     // 0.1 of the height above the centre: on the button of a square screen, beside it on a tall one.
     const std::string script =
         "# recording: {\"scene\":\"Tap\",\"width\":1080,\"height\":1080}\n{\"t\":0.1,\"tap\":[0.5,0.6]}\n";
@@ -308,7 +308,7 @@ TEST(RecordingHeader, AMalformedOneIsAOneLineErrorBeforeAnythingRuns) {
          R"(the recording header's "width" must be from 16 to 8192 pixels, got 9000)"},
     };
     for (const auto& c : cases) {
-        test::TempDir dir;
+        ys::test::TempDir dir;
         RunOptions options;
         options.scene = "Tap";
         const Result r = runScript(dir, std::string(c.header) + "\r\n{\"t\":0.1,\"tap\":[0.5,0.5]}\n",
@@ -321,7 +321,7 @@ TEST(RecordingHeader, AMalformedOneIsAOneLineErrorBeforeAnythingRuns) {
 }
 
 TEST(RecordingHeader, NoSceneFromEitherIsAUsageError) {
-    test::TempDir dir;
+    ys::test::TempDir dir;
     for (const char* script :
          {"{\"t\":0.1,\"tap\":[0.5,0.5]}\n", "# recording: {\"seed\":3}\n", "# a comment, not a header\n"}) {
         const Result r = runScript(dir, script, RunOptions{}, std::nullopt, kUi);

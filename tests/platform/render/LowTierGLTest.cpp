@@ -17,9 +17,9 @@ namespace {
 
 using test::RenderFixture;
 
-constexpr Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color kLowTierRed{1.0f, 0.0f, 0.0f, 1.0f};
 
-bool close(const Vec4& pixel, const Color& color) {
+bool pixelNear(const Vec4& pixel, const Color& color) {
     return glm::length(Vec3(pixel) - Vec3(color)) < 0.05f;
 }
 
@@ -40,7 +40,7 @@ class LowTierGL : public RenderFixture {
 TEST_F(LowTierGL, TheSceneIsDrawnAtHalfTheResolutionAndFillsTheWindow) {
     // A red box low on the right: where it lands shows the stretched scene lines up with the
     // window, and the corners that it leaves show the clear colour drawn to the edges.
-    shape(MeshKind::Box, {1.2f, -1.5f, 6}, kRed);
+    shape(MeshKind::Box, {1.2f, -1.5f, 6}, kLowTierRed);
     struct Case {
         RenderQuality tier;
         int sceneWidth;
@@ -57,8 +57,8 @@ TEST_F(LowTierGL, TheSceneIsDrawnAtHalfTheResolutionAndFillsTheWindow) {
         EXPECT_EQ(renderer->width(), kWidth) << "the window keeps its size";
         for (const auto& [x, y] :
              {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}})
-            EXPECT_TRUE(close(image.pixel(x, y), kClear)) << x << "," << y;
-        column[i++] = meanColumnOf(image, kRed);
+            EXPECT_TRUE(pixelNear(image.pixel(x, y), kClear)) << x << "," << y;
+        column[i++] = meanColumnOf(image, kLowTierRed);
     }
     EXPECT_GT(column[0], kWidth / 2.0) << "right of the middle";
     EXPECT_NEAR(column[1], column[0], 1.5) << "the same place at both tiers";
@@ -75,20 +75,20 @@ TEST_F(LowTierGL, TheScreensUiStaysSharpOverTheSmallerScene) {
     SceneObject& line = world.createObject("Line", &screen);
     auto& rect = line.addComponent<UiRect>();
     rect.sizeDelta = {12.0f, 600.0f};
-    line.addComponent<UiImage>().color = kRed;
+    line.addComponent<UiImage>().color = kLowTierRed;
 
     const Image image = frame();
     const int row = kHeight / 2;
-    EXPECT_TRUE(close(image.pixel(89, row), kRed));
-    EXPECT_TRUE(close(image.pixel(90, row), kRed));
-    EXPECT_TRUE(close(image.pixel(88, row), kClear)) << "no smear to the left";
-    EXPECT_TRUE(close(image.pixel(91, row), kClear)) << "nor to the right";
+    EXPECT_TRUE(pixelNear(image.pixel(89, row), kLowTierRed));
+    EXPECT_TRUE(pixelNear(image.pixel(90, row), kLowTierRed));
+    EXPECT_TRUE(pixelNear(image.pixel(88, row), kClear)) << "no smear to the left";
+    EXPECT_TRUE(pixelNear(image.pixel(91, row), kClear)) << "nor to the right";
 }
 
 TEST_F(LowTierGL, ADarkDiscLiesUnderAShapeAtTheLowTierAndNoneAtTheHigh) {
     sunlitFloor();
     // Half a unit over the floor: the camera sees the floor right under it, and aside.
-    auto& box = shape(MeshKind::Box, {0, 0, 8}, kRed);
+    auto& box = shape(MeshKind::Box, {0, 0, 8}, kLowTierRed);
     const Vec3 under{0, -1, 8};
     const Vec3 aside{1.5f, -1, 8};
 

@@ -10,7 +10,7 @@ namespace ys {
 namespace {
 
 /// A panel with both switches' looks, closed.
-struct Panel {
+struct SettingsPanelScene {
     World world;
     SceneObject& root = world.createObject("Settings");
     SceneObject& panelObject = world.createObject("Panel", &root);
@@ -32,7 +32,7 @@ struct Panel {
 };
 
 TEST(SettingsPanel, OpeningShowsWhatTheStoreHoldsThenEvenIfItChangedWhileClosed) {
-    Panel p;
+    SettingsPanelScene p;
     p.settings.openSettings();
     EXPECT_TRUE(p.settings.isOpen());
     EXPECT_TRUE(p.hapticsOn.activeSelf());
