@@ -53,9 +53,10 @@ TEST(RunFrames, WriteEveryNthFrameNamedByItsNumberAsItWasDrawn) {
     test::TempDir dir;
     const fs::path frames = dir / "frames";
     // The tap on the button presses in frame 30 and releases in frame 31, where the panel grows.
-    const FramesRun r = framesCommand({"--assets", YEARSHOT_FIXTURES "/ui", "run", "--scene", "Tap", "--input",
-                               YEARSHOT_FIXTURES "/cli/tap.jsonl", "--width", "540", "--height", "960",
-                               "--until", "0.75", "--frames", frames.string(), "--frame-every", "10"});
+    const FramesRun r =
+        framesCommand({"--assets", YEARSHOT_FIXTURES "/ui", "run", "--scene", "Tap", "--input",
+                       YEARSHOT_FIXTURES "/cli/tap.jsonl", "--width", "540", "--height", "960", "--until",
+                       "0.75", "--frames", frames.string(), "--frame-every", "10"});
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(filesIn(frames), (std::vector<std::string>{"frame-000010.png", "frame-000020.png",
                                                          "frame-000030.png", "frame-000040.png"}));
@@ -79,7 +80,7 @@ TEST(RunFrames, AFolderThatCannotBeWrittenStopsTheRunBeforeItStarts) {
     test::writeFile(blocker, "");
     const FramesRun r =
         framesCommand({"--assets", YEARSHOT_FIXTURES "/ui", "run", "--scene", "Tap", "--input",
-                  YEARSHOT_FIXTURES "/cli/tap.jsonl", "--frames", (blocker / "frames").string()});
+                       YEARSHOT_FIXTURES "/cli/tap.jsonl", "--frames", (blocker / "frames").string()});
     EXPECT_EQ(r.code, 1);
     EXPECT_THAT(r.err, ::testing::HasSubstr("cannot write pictures into"));
     EXPECT_EQ(framesCommand({"run", "--scene", "Tap", "--input", "x.jsonl", "--frame-every", "2"}).code, 2);
