@@ -15,8 +15,7 @@ namespace {
 /// Gates closer in z than this stand in one row.
 constexpr float kRowDepth = 1.0f;
 
-}  // namespace
-
+/// The x in -clamp..clamp farthest from every gate of the row, if the rig fits there.
 std::optional<float> clearLane(const std::vector<BotGate>& gates, float clamp, float halfWidth) {
     std::vector<float> candidates{-clamp, clamp};
     std::vector<BotGate> sorted = gates;
@@ -39,6 +38,8 @@ std::optional<float> clearLane(const std::vector<BotGate>& gates, float clamp, f
     }
     return best;
 }
+
+}  // namespace
 
 Observation observe(const World& world) {
     Observation o;

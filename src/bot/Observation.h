@@ -75,9 +75,6 @@ struct Observation {
 /// Room the bot leaves on each side when passing beside a gate.
 inline constexpr float kBotClearMargin = 0.15f;
 
-/// The x in -clamp..clamp farthest from every gate of the row, if the rig fits there.
-std::optional<float> clearLane(const std::vector<BotGate>& gates, float clamp, float halfWidth);
-
 /// Reads the scene as it stands between frames; nothing in it is written.
 Observation observe(const World& world);
 
