@@ -204,6 +204,8 @@ int runWithWindow(World& world, const WindowRunOptions& options, std::ostream& e
                                                                  : world.addSystem<Renderer>(world);
         if (options.quality != RenderQuality::Auto) renderer.setQuality(options.quality);
         renderer.setViewportSize(window->drawableWidth(), window->drawableHeight());
+        // The first screen's programs now; the rest in the frames after it.
+        renderer.prepare(world);
         SdlInput& input = InputSystem::of(world).addSource<SdlInput>();
         if (options.record != nullptr) {
             // The screen the frames lay out and take input on: the drawable, not the window.

@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/render/Shaders.h"
 
 namespace ys {
+
+RenderTarget::RenderTarget()
+    : stretchVao_(GlVertexArray::create()), stretch_(shaders::kStretchVertex, shaders::kStretchFragment) {}
 
 bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight, int samples) {
     width_ = width;
@@ -68,15 +72,20 @@ void RenderTarget::makeSingle() {
     if (singleFbo_ && singleWidth_ == sceneWidth_ && singleHeight_ == sceneHeight_) return;
     if (!singleFbo_) {
         singleFbo_ = GlFramebuffer::create();
-        singleColor_ = GlRenderbuffer::create();
         singleDepth_ = GlRenderbuffer::create();
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, singleColor_.id());
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneWidth_, sceneHeight_);
+    // A texture, remade at each new size: storage made with glTexStorage2D cannot change.
+    singleColor_ = GlTexture::create();
+    glBindTexture(GL_TEXTURE_2D, singleColor_.id());
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, sceneWidth_, sceneHeight_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindRenderbuffer(GL_RENDERBUFFER, singleDepth_.id());
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneWidth_, sceneHeight_);
     glBindFramebuffer(GL_FRAMEBUFFER, singleFbo_.id());
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, singleColor_.id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, singleColor_.id(), 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, singleDepth_.id());
     singleWidth_ = sceneWidth_;
     singleHeight_ = sceneHeight_;
@@ -90,12 +99,24 @@ void RenderTarget::finish() {
         glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, sceneWidth_, sceneHeight_,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    const bool scaled = sceneWidth_ != width_ || sceneHeight_ != height_;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, singleFbo_.id());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                      scaled ? GL_LINEAR : GL_NEAREST);
+    // Drawn with a program of our own rather than blitted: the GL's blit builds its own shader
+    // on first use, which Mesa's software GL compiles anew at every start (about 60 ms), while
+    // ours comes from the shader cache. Sampled linearly, texel centres land on pixel centres
+    // when the sizes match, so an unscaled scene comes out exactly.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    stretch_.use();
+    stretch_.set("uScene", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, singleColor_.id());
+    glBindVertexArray(stretchVao_.id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
     drawing_ = Drawing::Window;
 }
 Image RenderTarget::readWindow(int width, int height) {

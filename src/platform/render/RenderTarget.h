@@ -2,6 +2,7 @@
 
 #include "platform/render/GlHandle.h"
 #include "platform/render/Image.h"
+#include "platform/render/ShaderProgram.h"
 
 namespace ys {
 
@@ -13,8 +14,11 @@ class RenderTarget {
     /// Binds the framebuffer to draw a scene of `sceneWidth` x `sceneHeight` pixels into, for a
     /// window of `width` x `height`. Returns false when this GL cannot make a multisampled
     /// target: the scene is then drawn without samples, and the caller should stop asking.
+    /// Makes no GL object but a vertex array; its program is built on first use.
+    RenderTarget();
     bool begin(int width, int height, int sceneWidth, int sceneHeight, int samples);
     /// Brings the scene into the window's framebuffer (resolved, stretched) and binds that.
+    /// Leaves depth testing, blending and face culling off.
     void finish();
 
     /// The window's framebuffer as an image, top row first and fully opaque.
@@ -31,7 +35,9 @@ class RenderTarget {
     // window's own framebuffer need not have: resolve here first, then copy to the window. The
     // same buffer, with a depth buffer of its own, holds a scene drawn smaller than the window.
     GlFramebuffer singleFbo_;
-    GlRenderbuffer singleColor_;
+    GlTexture singleColor_;
+    GlVertexArray stretchVao_;
+    ShaderProgram stretch_;
     GlRenderbuffer singleDepth_;
     int width_ = 0;
     int height_ = 0;

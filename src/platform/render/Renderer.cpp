@@ -18,6 +18,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshPass.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/QuadBatch.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/ShadowPass.h"
@@ -113,7 +114,10 @@ void Renderer::applyTier() {
     if (!gpu_) return;
     if (settings.shadowSize > 0) gpu_->shadow.setSize(settings.shadowSize);
     gpu_->meshes.setCheapPixels(settings.cheapPixels);
-    warmUp();
+    warmed_ = 0;
+    // Before the first frame nothing is readied yet: prepare() and the frames do it. A tier
+    // that changes once frames run is readied before the next frame draws with it.
+    if (started_) warmUp();
 }
 
 void Renderer::noteFrameTime(double seconds) {
@@ -122,34 +126,35 @@ void Renderer::noteFrameTime(double seconds) {
     applyTier();
 }
 
+bool Renderer::warmed(WarmStep step) const {
+    return (warmed_ & (1u << static_cast<unsigned>(step))) != 0;
+}
+
+int Renderer::pendingWarmUps() const {
+    int pending = 0;
+    for (int i = 0; i < kWarmSteps; ++i) pending += warmed(static_cast<WarmStep>(i)) ? 0 : 1;
+    return pending;
+}
+
 void Renderer::warmUp() {
+    for (int i = 0; i < kWarmSteps; ++i) warmStep(static_cast<WarmStep>(i));
+    glFinish();
+}
+
+void Renderer::warmStep(WarmStep step) {
+    if (!gpu_ || warmed(step)) return;
+    warmed_ |= 1u << static_cast<unsigned>(step);
     Gpu& g = *gpu_;
-    // One of each batch, in the states the frame draws them with; what it draws is cleared by
-    // the next frame.
+    // One batch in the states the frame draws it with; what it draws is cleared, or covered,
+    // by the frame that follows.
     const FrameView view;
     const SceneLighting light;
     RenderStats scratch;
-    g.meshes.warmUp(g.textures);
-    g.shadow.skip();
-    if (shadows_ && !blobShadows_ && !g.shadow.draw(view, light.direction, g.meshes, scratch))
-        shadows_ = false;
-    if (!g.target.begin(width_, height_, sceneWidth(), sceneHeight(), samples_)) samples_ = 0;
-    glViewport(0, 0, sceneWidth(), sceneHeight());
-    drawOpaque(view, light, scratch);
-    if (blobShadows_) {
-        const Blob blob{Vec3(0.0f, -0.5f, 2.0f), 0.5f, 0.5f};
-        g.blobs.draw({&blob, 1}, view);
-    }
-    g.meshes.drawTransparent(scratch);
-    const QuadBatch::Sprite sprite{Vec3(0.0f, 0.0f, 0.5f), 0.1f, Color(1.0f), 0.0f};
-    g.quads.beginSprites(view);
-    g.quads.drawSprites({&sprite, 1});
-    g.quads.endSprites();
-    for (const bool worldSpace : {true, false}) {
-        if (!worldSpace) {
-            g.target.finish();
-            glViewport(0, 0, width_, height_);
-        }
+    const auto beginScene = [&] {
+        if (!g.target.begin(width_, height_, sceneWidth(), sceneHeight(), samples_)) samples_ = 0;
+        glViewport(0, 0, sceneWidth(), sceneHeight());
+    };
+    const auto drawQuad = [&](bool worldSpace) {
         g.quads.clear();
         const Color white(1.0f);
         g.quads.add({{{{-0.1f, 0.1f, 0.5f}, {0, 0}, white},
@@ -158,9 +163,93 @@ void Renderer::warmUp() {
                       {{-0.1f, -0.1f, 0.5f}, {0, 1}, white}}},
                     nullptr);
         g.quads.draw(Mat4(1.0f), worldSpace, worldSpace, view, g.textures, frame_);
+        g.quads.clear();
+    };
+    switch (step) {
+        case WarmStep::ScreenUi:
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, width_, height_);
+            drawQuad(false);
+            break;
+        case WarmStep::SceneUi:
+            beginScene();
+            drawQuad(true);
+            break;
+        case WarmStep::Stretch:
+            beginScene();
+            g.target.finish();
+            break;
+        case WarmStep::Opaque:
+            g.meshes.warmUp(g.textures);
+            g.shadow.skip();
+            if (shadows_ && !blobShadows_ && !g.shadow.draw(view, light.direction, g.meshes, scratch))
+                shadows_ = false;
+            beginScene();
+            drawOpaque(view, light, scratch);
+            if (blobShadows_) {
+                const Blob blob{Vec3(0.0f, -0.5f, 2.0f), 0.5f, 0.5f};
+                g.blobs.draw({&blob, 1}, view);
+            }
+            g.meshes.forgetWarmUp();
+            break;
+        case WarmStep::Transparent:
+            g.meshes.warmUp(g.textures);
+            beginScene();
+            g.meshes.drawTransparent(scratch);
+            g.meshes.forgetWarmUp();
+            break;
+        case WarmStep::Sprites: {
+            const QuadBatch::Sprite sprite{Vec3(0.0f, 0.0f, 0.5f), 0.1f, Color(1.0f), 0.0f};
+            beginScene();
+            g.quads.beginSprites(view);
+            g.quads.drawSprites({&sprite, 1});
+            g.quads.endSprites();
+            break;
+        }
     }
     glBindVertexArray(0);
-    g.meshes.forgetWarmUp();
+}
+
+bool Renderer::drawsScene(World& world) const {
+    if (Camera::main(world) == nullptr) return false;
+    const Gpu& g = *gpu_;
+    if (g.meshes.objects() > 0) return true;
+    for (const UiQuad& q : g.ui)
+        if (q.worldSpace) return true;
+    return world.findComponent<ParticleSystem>() != nullptr || world.findComponent<Trail>() != nullptr;
+}
+
+std::array<bool, Renderer::kWarmSteps> Renderer::stepsFor(World& world) {
+    std::array<bool, kWarmSteps> needs{};
+    const auto need = [&needs](WarmStep step) { needs[static_cast<std::size_t>(step)] = true; };
+    need(WarmStep::ScreenUi);
+    if (Camera::main(world) == nullptr) return needs;
+    Gpu& g = *gpu_;
+    g.ui.clear();
+    collectUiQuads(world, width_, height_, g.ui);
+    const bool meshes = world.findComponent<MeshRenderer>() != nullptr;
+    const bool particles = world.findComponent<ParticleSystem>() != nullptr;
+    const bool trails = world.findComponent<Trail>() != nullptr;
+    bool worldUi = false;
+    for (const UiQuad& q : g.ui) worldUi = worldUi || q.worldSpace;
+    if (!meshes && !particles && !trails && !worldUi) return needs;
+    const bool offscreen = samples_ > 1 || sceneWidth() != width_ || sceneHeight() != height_;
+    if (offscreen) need(WarmStep::Stretch);
+    if (worldUi || trails) need(WarmStep::SceneUi);
+    if (meshes) {
+        need(WarmStep::Opaque);
+        need(WarmStep::Transparent);
+    }
+    if (particles) need(WarmStep::Sprites);
+    return needs;
+}
+
+void Renderer::prepare(World& world) {
+    if (!gpu_) return;
+    started_ = true;
+    const auto needs = stepsFor(world);
+    for (int i = 0; i < kWarmSteps; ++i)
+        if (needs[static_cast<std::size_t>(i)]) warmStep(static_cast<WarmStep>(i));
     glFinish();
 }
 
@@ -199,6 +288,22 @@ void Renderer::setFrameView(World& world, const Camera* camera) {
 
 void Renderer::draw(World& world) {
     if (!gpu_) return;
+    if (pendingWarmUps() > 0) {
+        // What this frame draws with first, then one more step of what later frames may.
+        started_ = true;
+        const auto needs = stepsFor(world);
+        bool spare = true;
+        for (int i = 0; i < kWarmSteps; ++i) {
+            const auto step = static_cast<WarmStep>(i);
+            if (warmed(step)) continue;
+            if (needs[static_cast<std::size_t>(i)]) {
+                warmStep(step);
+            } else if (spare) {
+                warmStep(step);
+                spare = false;
+            }
+        }
+    }
     stats_ = {};
     ++frame_;
     Gpu& g = *gpu_;
@@ -223,8 +328,19 @@ void Renderer::draw(World& world) {
         }
     }
 
-    if (!g.target.begin(width_, height_, sceneWidth(), sceneHeight(), samples_)) samples_ = 0;
-    glViewport(0, 0, sceneWidth(), sceneHeight());
+    // One list serves both passes: world-space quads within the 3D scene, screen-space on top.
+    g.ui.clear();
+    collectUiQuads(world, width_, height_, g.ui);
+    // A screen of UI alone (the loading screen) clears the window itself: the same picture as
+    // a cleared scene stretched over it, without the offscreen target.
+    const bool scene = drawsScene(world);
+    if (scene) {
+        if (!g.target.begin(width_, height_, sceneWidth(), sceneHeight(), samples_)) samples_ = 0;
+        glViewport(0, 0, sceneWidth(), sceneHeight());
+    } else {
+        g.target.begin(width_, height_, width_, height_, 0);
+        glViewport(0, 0, width_, height_);
+    }
     const Color clear = camera != nullptr ? camera->clearColor : Color(0.1f, 0.1f, 0.12f, 1.0f);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glDepthMask(GL_TRUE);
@@ -232,17 +348,14 @@ void Renderer::draw(World& world) {
     // Keep the framebuffer's alpha at 1 under blending, so screenshots come out opaque.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    if (camera != nullptr) {
+    if (scene) {
         drawOpaque(g.view, g.light, stats_);
         stats_.drawCalls += g.blobs.draw(g.blobList, g.view);
         g.meshes.drawTransparent(stats_);
         drawTrails(world);
         drawParticles(world);
+        drawUi(true, g.view.viewProjection);
     }
-    // One list serves both passes: world-space quads within the 3D scene, screen-space on top.
-    g.ui.clear();
-    collectUiQuads(world, width_, height_, g.ui);
-    if (camera != nullptr) drawUi(true, g.view.viewProjection);
     // The screen's UI over the finished scene, at the window's own resolution: text stays
     // sharp whatever the scene is drawn at.
     g.target.finish();

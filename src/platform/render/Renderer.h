@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -22,8 +23,9 @@ struct SceneLighting;
 /// bent, out to a far distance (opaque ones batched by mesh, texture and lighting into
 /// instanced draws; transparent ones far to near), particles and trails, then the UI
 /// (world-space quads depth tested, screen-space quads on top). The world bend and the scene's
-/// Light apply to all of it. Every program is built, and every state drawn once, before the
-/// first frame, so that frame costs what any other does.
+/// Light apply to all of it. Each program is built, and each state drawn once, before the first
+/// frame that draws with it (prepare() readies what the first frame needs; the rest follows a
+/// step a frame), so no frame pays for the GL's compiles in the middle of its drawing.
 ///
 /// A GL ES 3 context must be current when the Renderer is made, used and destroyed; the
 /// window owns the context and makes it current.
@@ -65,6 +67,13 @@ class Renderer : public System {
     /// under Auto, a second of slow frames drops the tier to Low.
     void noteFrameTime(double seconds);
 
+    /// Readies now the programs and states the World's next frame draws with (the UI alone for a
+    /// screen of UI); the others are readied a step per frame from the next draw on, and any
+    /// that a frame needs before its turn at the start of that frame, before it draws.
+    void prepare(World& world);
+    /// Steps of readying still to come: 0 once every program and state has been drawn with.
+    [[nodiscard]] int pendingWarmUps() const;
+
     /// Draws one frame of the World now into the default framebuffer.
     void draw(World& world);
     [[nodiscard]] const RenderStats& stats() const { return stats_; }
@@ -77,10 +86,20 @@ class Renderer : public System {
   private:
     struct Gpu;
 
+    /// What readying is done in: each draws one kind of batch into a throwaway frame, so that
+    /// the GL builds the program and the code for its states then, not in a frame's drawing.
+    enum class WarmStep : std::uint8_t { ScreenUi, SceneUi, Stretch, Opaque, Transparent, Sprites };
+    static constexpr int kWarmSteps = 6;
+
     void applyTier();
-    /// Draws every kind of batch once into a throwaway frame, so that the GL builds the code
-    /// for each of its states now instead of in the middle of the first frames.
+    /// Every step not yet done, at once.
     void warmUp();
+    void warmStep(WarmStep step);
+    [[nodiscard]] bool warmed(WarmStep step) const;
+    /// The steps the World's frame would draw with: true for each one it needs.
+    [[nodiscard]] std::array<bool, kWarmSteps> stepsFor(World& world);
+    /// Whether a frame of the World draws anything of the 3D scene (else it only clears it).
+    [[nodiscard]] bool drawsScene(World& world) const;
     void setFrameView(World& world, const Camera* camera);
     void drawOpaque(const FrameView& view, const SceneLighting& light, RenderStats& stats);
     void drawTrails(World& world);
@@ -100,6 +119,10 @@ class Renderer : public System {
     bool drawEveryFrame_ = true;
     RenderStats stats_;
     std::uint64_t frame_ = 0;
+    /// Bits of the WarmStep done since the tier was last applied.
+    std::uint32_t warmed_ = 0;
+    /// Prepared or drawn once: a new tier is then readied at once.
+    bool started_ = false;
 };
 
 }  // namespace ys

@@ -1,6 +1,7 @@
 #include "platform/render/ShaderProgram.h"
 
 #include <atomic>
+#include <utility>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -32,10 +33,14 @@ int ShaderProgram::built() {
     return programsBuilt.load();
 }
 
-ShaderProgram::ShaderProgram(const char* vertexSource, const char* fragmentSource) {
+ShaderProgram::ShaderProgram(std::string vertexSource, std::string fragmentSource)
+    : vertexSource_(std::move(vertexSource)), fragmentSource_(std::move(fragmentSource)) {}
+
+void ShaderProgram::build() {
+    if (program_) return;
     ++programsBuilt;
-    GlShader vs = compile(GL_VERTEX_SHADER, vertexSource);
-    GlShader fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    GlShader vs = compile(GL_VERTEX_SHADER, vertexSource_.c_str());
+    GlShader fs = compile(GL_FRAGMENT_SHADER, fragmentSource_.c_str());
     program_ = GlProgram::create();
     glAttachShader(program_.id(), vs.id());
     glAttachShader(program_.id(), fs.id());

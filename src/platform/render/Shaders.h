@@ -289,6 +289,26 @@ inline constexpr const char* kDarkenFragment =
     "    fragColor = vec4(0.0, 0.0, 0.0, 1.0);\n"
     "}\n";
 
+/// The scene drawn offscreen, stretched over the whole window.
+inline constexpr const char* kStretchVertex =
+    "#version 300 es\n"
+    "out vec2 vUv;\n"
+    "void main() {\n"
+    "    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));\n"
+    "    vUv = p * 0.5 + 0.5;\n"
+    "    gl_Position = vec4(p, 0.0, 1.0);\n"
+    "}\n";
+
+inline constexpr const char* kStretchFragment =
+    "#version 300 es\n"
+    "precision mediump float;\n"
+    "uniform sampler2D uScene;\n"
+    "in vec2 vUv;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "    fragColor = texture(uScene, vUv);\n"
+    "}\n";
+
 #undef YS_BEND_GLSL
 
 }  // namespace ys::shaders

@@ -107,11 +107,12 @@ TEST_F(CullingGL, AShapeOutOfViewStillCastsItsShadowIntoViewAtTheHighTier) {
     EXPECT_NEAR(brightnessAt(open, under), brightnessAt(open, aside), 0.02f) << "no caster, no shadow";
 }
 
-TEST_F(CullingGL, TheFirstFrameAndTheFirstFrameOfANewTierBuildNoShader) {
+TEST_F(CullingGL, TheFirstFrameOncePreparedAndTheFirstFrameOfANewTierBuildNoShader) {
     sunlitFloor();
     shape(MeshKind::Box, {0, 0, 5}, kRed);
     auto& glass = shape(MeshKind::Sphere, {0.5f, 0, 4}, Color(0.2f, 0.9f, 0.2f, 0.5f));
     glass.material().transparent = true;
+    renderer->prepare(world);
     const int before = ShaderProgram::built();
     frame();
     EXPECT_EQ(ShaderProgram::built(), before);
