@@ -11,6 +11,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/RenderedMeshPoints.h"
+#include "platform/render/ShaderProgram.h"
 #include "platform/services/Device.h"
 #include "platform/ui/UiSystem.h"
 
@@ -43,7 +44,12 @@ AppContext::AppContext(const CommonOptions& options, Reproducible reproducible) 
     if (!options.assets.empty()) world->assets().setRoot(options.assets);
 
     const std::filesystem::path data = dataDirectory(options);
-    if (fromClock || !options.dataDir.empty()) world->setStore(Store::open(data / "store.db"));
+    if (fromClock || !options.dataDir.empty()) {
+        world->setStore(Store::open(data / "store.db"));
+        // A returning player's start loads its programs instead of compiling them.
+        ShaderProgram::keepBinariesIn(data / "shaders");
+        keepsShaders_ = true;
+    }
     if (!options.remoteSettings.empty())
         world->setRemoteSettings(
             std::make_unique<RemoteSettings>(RemoteSettings::fromFile(options.remoteSettings)));
@@ -77,6 +83,7 @@ AppContext::AppContext(const CommonOptions& options, Reproducible reproducible) 
 }
 
 AppContext::~AppContext() {
+    if (keepsShaders_) ShaderProgram::keepBinariesIn({});
     // The services go before the world; a component torn down with it must not reach them.
     world->provide<Haptics>(nullptr);
     world->provide<Analytics>(nullptr);

@@ -58,6 +58,10 @@ struct AppContext {
     // The local ad network and crash reporting are World subsystems (`LocalAdNetwork::of`,
     // `LocalCrashReporting::of`), so they are not held here.
     std::unique_ptr<MeshPointSource> meshPoints;
+
+  private:
+    /// The GL programs of this run are kept in its data directory (until it ends).
+    bool keepsShaders_ = false;
 };
 
 /// Registers every component type scene files may name: the engine's, the demo's and the game's.

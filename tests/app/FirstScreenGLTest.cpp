@@ -10,6 +10,7 @@
 #include "platform/render/ShaderProgram.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/window/Window.h"
+#include "support/TempDir.h"
 
 namespace ys {
 namespace {
@@ -66,6 +67,43 @@ TEST_P(FirstScreenGL, TheLoadingScreenReadiesItsOwnProgramAndTheRestIsReadyBefor
     EXPECT_EQ(ShaderProgram::built(), ready) << "halfway";
     world().runFrames(30);
     EXPECT_EQ(ShaderProgram::built(), ready) << "no frame of the run builds a program";
+}
+
+TEST(FirstScreenStart, AReturningPlayersStartLoadsTheProgramsTheFirstStartKept) {
+    WindowOptions options;
+    options.offscreen = true;
+    const std::unique_ptr<Window> window = Window::open(options);
+    if (!window) GTEST_SKIP() << "no offscreen GL ES 3 context here";
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats == 0) GTEST_SKIP() << "this GL hands out no program binaries";
+    const test::TempDir data;
+    app::CommonOptions common;
+    common.assets = YEARSHOT_SOURCE_DIR "/assets";
+    common.dataDir = data.path().string();
+    const auto start = [&] {
+        app::AppContext app(common);
+        EXPECT_TRUE(app.world->scenes().loadScene(0));
+        Renderer& renderer = app.world->addSystem<Renderer>(*app.world);
+        renderer.setViewportSize(window->drawableWidth(), window->drawableHeight());
+        const int loaded = ShaderProgram::loaded();
+        renderer.prepare(*app.world);
+        renderer.releaseGpu();
+        return ShaderProgram::loaded() - loaded;
+    };
+    EXPECT_EQ(start(), 0) << "a first start compiles";
+    EXPECT_FALSE(std::filesystem::is_empty(data / "shaders"));
+    EXPECT_EQ(start(), 1) << "the loading screen's one program, loaded";
+
+    // A run without a data directory, after them, keeps nothing anywhere.
+    const app::AppContext reproducible(app::CommonOptions{}, app::Reproducible::Yes);
+    const std::string vertex = "#version 300 es\nvoid main() { gl_Position = vec4(0.0); }\n";
+    const std::string fragment =
+        "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+    ShaderProgram(vertex, fragment).build();
+    ShaderProgram again(vertex, fragment);
+    again.build();
+    EXPECT_FALSE(again.fromBinary());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, FirstScreenGL, ::testing::Values(RenderQuality::Low, RenderQuality::High),
