@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -43,7 +45,7 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
 }
 
 template <typename T>
-void put(std::vector<std::uint8_t>& out, T value) {
+void appendField(std::vector<std::uint8_t>& out, T value) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
     out.insert(out.end(), p, p + sizeof value);
 }
@@ -117,14 +119,14 @@ std::vector<std::uint8_t> encodeProgramBinary(const ProgramBinary& binary, std::
                                               std::uint64_t sources) {
     std::vector<std::uint8_t> out;
     out.reserve(binary.bytes.size() + driver.size() + 40);
-    put(out, kBinaryMagic);
-    put(out, kBinaryLayout);
-    put(out, static_cast<std::uint32_t>(driver.size()));
+    appendField(out, kBinaryMagic);
+    appendField(out, kBinaryLayout);
+    appendField(out, static_cast<std::uint32_t>(driver.size()));
     out.insert(out.end(), driver.begin(), driver.end());
-    put(out, sources);
-    put(out, static_cast<std::uint32_t>(binary.format));
-    put(out, static_cast<std::uint64_t>(binary.bytes.size()));
-    put(out, fnv1a(binary.bytes));
+    appendField(out, sources);
+    appendField(out, static_cast<std::uint32_t>(binary.format));
+    appendField(out, static_cast<std::uint64_t>(binary.bytes.size()));
+    appendField(out, fnv1a(binary.bytes));
     out.insert(out.end(), binary.bytes.begin(), binary.bytes.end());
     return out;
 }

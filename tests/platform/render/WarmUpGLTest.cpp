@@ -10,7 +10,7 @@ namespace {
 
 using test::RenderFixture;
 
-constexpr Color kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr Color kWarmGreen{0.0f, 1.0f, 0.0f, 1.0f};
 
 class WarmUpGL : public RenderFixture, public ::testing::WithParamInterface<RenderQuality> {
   protected:
@@ -36,7 +36,7 @@ TEST_P(WarmUpGL, AnEmptySceneReadiesTheUiAloneAndTheRestFollowsAStepAFrame) {
     for (int i = 1; i < pending; ++i) frame();
     EXPECT_EQ(renderer->pendingWarmUps(), 0);
     const int ready = ShaderProgram::built();
-    shape(MeshKind::Box, {0, 0, 5}, kGreen);
+    shape(MeshKind::Box, {0, 0, 5}, kWarmGreen);
     auto& glass = shape(MeshKind::Sphere, {1.5f, 0, 5}, Color(0.2f, 0.2f, 0.9f, 0.5f));
     glass.material().transparent = true;
     const Image drawn = frame();
@@ -47,7 +47,7 @@ TEST_P(WarmUpGL, AnEmptySceneReadiesTheUiAloneAndTheRestFollowsAStepAFrame) {
 TEST_P(WarmUpGL, AShapeThatComesBeforeItsTurnIsReadiedBeforeItsFrameDraws) {
     renderer->prepare(world);
     const int pending = renderer->pendingWarmUps();
-    shape(MeshKind::Box, {0, 0, 5}, kGreen);
+    shape(MeshKind::Box, {0, 0, 5}, kWarmGreen);
     const Image image = frame();
     EXPECT_EQ(renderer->stats().objects, 1);
     EXPECT_GT(image.pixel(kWidth / 2, kHeight / 2).g, 0.9f);
@@ -62,7 +62,7 @@ TEST_P(WarmUpGL, ANewTierOnceFramesRunIsReadiedAtOnce) {
     renderer->setQuality(other);
     EXPECT_EQ(renderer->pendingWarmUps(), 0);
     const int built = ShaderProgram::built();
-    shape(MeshKind::Box, {0, 0, 5}, kGreen);
+    shape(MeshKind::Box, {0, 0, 5}, kWarmGreen);
     frame();
     EXPECT_EQ(ShaderProgram::built(), built);
 }
