@@ -1,6 +1,7 @@
 #include "platform/anim/AnimationClip.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ys {
 
@@ -26,6 +27,17 @@ std::pair<std::size_t, float> bracket(std::span<const Keyframe> keys, float time
     return {i, f};
 }
 
+/// The rotation of `euler` through slot `slot` of the memo.
+Quat memoRotation(RotationKeysMemo& memo, int slot, const Vec3& euler) {
+    // Bits, not values: -0 and 0 turn into rotations that differ in a sign.
+    if (!memo.known[slot] || std::memcmp(&memo.euler[slot], &euler, sizeof euler) != 0) {
+        memo.euler[slot] = euler;
+        memo.rotation[slot] = quatFromEuler(euler);
+        memo.known[slot] = true;
+    }
+    return memo.rotation[slot];
+}
+
 }  // namespace
 
 Vec3 sampleLinear(std::span<const Keyframe> keys, float time) {
@@ -42,6 +54,14 @@ Quat sampleRotation(std::span<const Keyframe> keys, float time) {
     if (time >= keys.back().time) return quatFromEuler(keys.back().value);
     const auto [i, f] = bracket(keys, time);
     return glm::slerp(quatFromEuler(keys[i].value), quatFromEuler(keys[i + 1].value), f);
+}
+
+Quat sampleRotation(std::span<const Keyframe> keys, float time, RotationKeysMemo& memo) {
+    if (keys.empty()) return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    if (time <= keys.front().time) return memoRotation(memo, 0, keys.front().value);
+    if (time >= keys.back().time) return memoRotation(memo, 1, keys.back().value);
+    const auto [i, f] = bracket(keys, time);
+    return glm::slerp(memoRotation(memo, 0, keys[i].value), memoRotation(memo, 1, keys[i + 1].value), f);
 }
 
 }  // namespace ys
