@@ -34,8 +34,35 @@ Quat memoRotation(RotationKeysMemo& memo, int slot, const Vec3& euler) {
         memo.euler[slot] = euler;
         memo.rotation[slot] = quatFromEuler(euler);
         memo.known[slot] = true;
+        memo.arcKnown = false;
     }
     return memo.rotation[slot];
+}
+
+/// glm::slerp(x, y, a) for the rotations in the memo's slots, step for step, with what depends
+/// on them alone worked out once.
+Quat memoSlerp(RotationKeysMemo& memo, const Quat& x, const Quat& y, float a) {
+    if (!memo.arcKnown) {
+        Quat z = y;
+        float cosTheta = glm::dot(x, y);
+        // The shorter way round.
+        if (cosTheta < 0.0f) {
+            z = -y;
+            cosTheta = -cosTheta;
+        }
+        memo.towards = z;
+        memo.nearlySame = cosTheta > 1.0f - glm::epsilon<float>();
+        if (!memo.nearlySame) {
+            memo.angle = glm::acos(cosTheta);
+            memo.sinAngle = glm::sin(memo.angle);
+        }
+        memo.arcKnown = true;
+    }
+    const Quat& z = memo.towards;
+    if (memo.nearlySame)
+        return Quat(glm::mix(x.w, z.w, a), glm::mix(x.x, z.x, a), glm::mix(x.y, z.y, a),
+                    glm::mix(x.z, z.z, a));
+    return (glm::sin((1.0f - a) * memo.angle) * x + glm::sin(a * memo.angle) * z) / memo.sinAngle;
 }
 
 }  // namespace
@@ -61,7 +88,9 @@ Quat sampleRotation(std::span<const Keyframe> keys, float time, RotationKeysMemo
     if (time <= keys.front().time) return memoRotation(memo, 0, keys.front().value);
     if (time >= keys.back().time) return memoRotation(memo, 1, keys.back().value);
     const auto [i, f] = bracket(keys, time);
-    return glm::slerp(memoRotation(memo, 0, keys[i].value), memoRotation(memo, 1, keys[i + 1].value), f);
+    const Quat from = memoRotation(memo, 0, keys[i].value);
+    const Quat to = memoRotation(memo, 1, keys[i + 1].value);
+    return memoSlerp(memo, from, to, f);
 }
 
 }  // namespace ys

@@ -100,6 +100,13 @@ struct RotationKeysMemo {
     Vec3 euler[2]{Vec3(0.0f), Vec3(0.0f)};
     Quat rotation[2]{Quat(1.0f, 0.0f, 0.0f, 0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f)};
     bool known[2]{false, false};
+    /// What the interpolation works out from the two rotations alone (the arc between them),
+    /// while both stay as they are.
+    bool arcKnown = false;
+    bool nearlySame = false;
+    Quat towards{1.0f, 0.0f, 0.0f, 0.0f};
+    float angle = 0.0f;
+    float sinAngle = 0.0f;
 };
 /// sampleRotation, bit for bit, turning only the keys `memo` does not hold.
 Quat sampleRotation(std::span<const Keyframe> keys, float time, RotationKeysMemo& memo);

@@ -66,6 +66,9 @@ TEST(SampleRotation, AMemoGivesTheSameBitsAsTurningEveryKey) {
     keys[0].value = Vec3(-0.0f, 0, 0);
     EXPECT_TRUE(same(0.2f));
     EXPECT_TRUE(same(-1.0f));
+    // Keys a hair apart are blended straight, as the plain interpolation does.
+    keys = {key(0.0f, Vec3(0, 10, 0)), key(1.0f, Vec3(0, 10.001f, 0))};
+    for (float time : {0.25f, 0.5f, 0.75f}) EXPECT_TRUE(same(time)) << time;
 }
 
 std::vector<Ticks> crossings(const std::vector<AnimationEvent>& events, double length, bool loop, double from,
