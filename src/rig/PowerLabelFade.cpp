@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "platform/core/SceneObject.h"
@@ -106,10 +107,40 @@ PowerLabelFade::Box PowerLabelFade::labelBox(const SceneObject& label, const Cam
                                              float bend) const {
     corners_.clear();
     UiSystem::of(world()).drawnCorners(label, deviceScreen(world()), corners_);
-    Box box = nothing();
+    return projectedBox(label, camera, bend, corners_);
+}
+
+PowerLabelFade::Box PowerLabelFade::projectedBox(const SceneObject& label, const Camera& camera, float bend,
+                                                 const std::vector<Vec3>& corners) const {
     const Camera::ScreenMapping screen = camera.screenMapping();
-    for (std::size_t i = 0; i + 4 <= corners_.size(); i += 4)
-        growByQuad(box, camera, screen, bend, &corners_[i]);
+    Projected* last = nullptr;
+    for (Projected& p : projected_)
+        if (p.label == &label) last = &p;
+    // Bits, not values: the box is what the same arithmetic on the same inputs gives.
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    // The mapping is made from the camera's pose, lens and screen, so equal ones map equally;
+    // the near plane and the eye's axes come from the same camera.
+    if (last != nullptr && same(last->screen.eye, screen.eye) &&
+        same(last->screen.rotation, screen.rotation) && same(last->screen.fieldOfView, screen.fieldOfView) &&
+        same(last->screen.nearClip, screen.nearClip) && same(last->screen.farClip, screen.farClip) &&
+        last->screen.width == screen.width && last->screen.height == screen.height &&
+        same(last->bend, bend) && same(camera.nearClip, screen.nearClip) &&
+        last->corners.size() == corners.size() &&
+        std::memcmp(last->corners.data(), corners.data(), corners.size() * sizeof(Vec3)) == 0)
+        return last->box;
+    Box box = nothing();
+    for (std::size_t i = 0; i + 4 <= corners.size(); i += 4)
+        growByQuad(box, camera, screen, bend, &corners[i]);
+    if (last == nullptr) {
+        // Labels that went leave their entries; a handful of gates never makes this long.
+        if (projected_.size() >= 64) projected_.clear();
+        last = &projected_.emplace_back();
+        last->label = &label;
+    }
+    last->screen = screen;
+    last->bend = bend;
+    last->corners.assign(corners.begin(), corners.end());
+    last->box = box;
     return box;
 }
 

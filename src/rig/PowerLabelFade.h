@@ -4,14 +4,13 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/FieldTable.h"
 #include "platform/scene/References.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/world/Behaviour.h"
 
 namespace ys {
-
-class Camera;
 
 class Canvas;
 
@@ -74,12 +73,26 @@ class PowerLabelFade : public Behaviour {
     };
     [[nodiscard]] bool onADoor(const SceneObject& object) const;
 
+    /// A label's box as last worked out, with all it was worked out from: most labels and the
+    /// camera stand still from one frame to the next, and projecting every corner was most of
+    /// the fade's cost.
+    struct Projected {
+        const SceneObject* label = nullptr;
+        Camera::ScreenMapping screen;
+        float bend = 0.0f;
+        std::vector<Vec3> corners;
+        Box box;
+    };
+    [[nodiscard]] Box projectedBox(const SceneObject& label, const Camera& camera, float bend,
+                                   const std::vector<Vec3>& corners) const;
+
     bool yielding_ = false;
     /// Each label's box in the last frame, to see how fast it moves.
     std::vector<Seen> seen_;
     std::vector<Seen> seenNow_;
     std::vector<Canvas*> canvases_;
     mutable std::vector<Vec3> corners_;
+    mutable std::vector<Projected> projected_;
 };
 
 }  // namespace ys

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/render/Camera.h"
 #include "platform/services/Device.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiSystem.h"
@@ -82,6 +84,53 @@ TEST_P(PowerLabelFadeShapes, APassingGateLabelNeverShowsOverThePowerLabel) {
 INSTANTIATE_TEST_SUITE_P(Screens, PowerLabelFadeShapes,
                          ::testing::Values(std::pair{1080, 1920}, std::pair{1920, 1080},
                                            std::pair{1536, 2048}));
+
+TEST(PowerLabelFade, ALabelsBoxFollowsTheGateAndTheCameraInTheFrameTheyMove) {
+    Scene s(1080, 1920);
+    s.banner->setActive(false);
+    const SceneObject& label = s.g.object("Gate/Label");
+    SceneObject& camera = Camera::main(s.g.world)->object();
+    int probes = 0;
+    // A fade made just now has seen nothing before: its box is worked out afresh.
+    const auto fresh = [&] {
+        auto& probe =
+            s.g.world.createObject("Probe " + std::to_string(++probes)).addComponent<PowerLabelFade>();
+        return probe.labelBox(label);
+    };
+    const auto same = [](const PowerLabelFade::Box& a, const PowerLabelFade::Box& b) {
+        return a.min == b.min && a.max == b.max;
+    };
+    s.place(*s.gate, 12.0f);
+    s.g.world.runFrame();
+    PowerLabelFade::Box before = s.fade->labelBox(label);
+    ASSERT_FALSE(before.empty());
+    struct Case {
+        const char* what;
+        std::function<void()> move;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"the gate nearer", [&] { s.place(*s.gate, 8.0f); }, true},
+        {"the camera aside",
+         [&] { camera.transform().setPosition(camera.transform().position() + Vec3(0.5f, 0, 0)); }, true},
+        {"the camera turned",
+         [&] {
+             camera.transform().setRotation(camera.transform().rotation() * quatFromEuler(Vec3(0, 3, 0)));
+         },
+         true},
+        {"the label turned",
+         [&] { s.g.object("Gate/Label").transform().setLocalEulerAngles(Vec3(0, 20, 0)); }, true},
+    };
+    for (const Case& c : cases) {
+        c.move();
+        s.g.world.runFrame();
+        const PowerLabelFade::Box now = s.fade->labelBox(label);
+        EXPECT_TRUE(same(now, fresh())) << c.what;
+        EXPECT_EQ(!same(now, before), c.moves) << c.what;
+        before = now;
+    }
+}
 
 TEST(PowerLabelFade, OnlyTheLabelsOfGatesInViewCount) {
     const struct {

@@ -1,6 +1,7 @@
 #include "platform/anim/AnimationClip.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ys {
 
@@ -26,6 +27,44 @@ std::pair<std::size_t, float> bracket(std::span<const Keyframe> keys, float time
     return {i, f};
 }
 
+/// The rotation of `euler` through slot `slot` of the memo.
+Quat memoRotation(RotationKeysMemo& memo, int slot, const Vec3& euler) {
+    // Bits, not values: -0 and 0 turn into rotations that differ in a sign.
+    if (!memo.known[slot] || std::memcmp(&memo.euler[slot], &euler, sizeof euler) != 0) {
+        memo.euler[slot] = euler;
+        memo.rotation[slot] = quatFromEuler(euler);
+        memo.known[slot] = true;
+        memo.arcKnown = false;
+    }
+    return memo.rotation[slot];
+}
+
+/// glm::slerp(x, y, a) for the rotations in the memo's slots, step for step, with what depends
+/// on them alone worked out once.
+Quat memoSlerp(RotationKeysMemo& memo, const Quat& x, const Quat& y, float a) {
+    if (!memo.arcKnown) {
+        Quat z = y;
+        float cosTheta = glm::dot(x, y);
+        // The shorter way round.
+        if (cosTheta < 0.0f) {
+            z = -y;
+            cosTheta = -cosTheta;
+        }
+        memo.towards = z;
+        memo.nearlySame = cosTheta > 1.0f - glm::epsilon<float>();
+        if (!memo.nearlySame) {
+            memo.angle = glm::acos(cosTheta);
+            memo.sinAngle = glm::sin(memo.angle);
+        }
+        memo.arcKnown = true;
+    }
+    const Quat& z = memo.towards;
+    if (memo.nearlySame)
+        return Quat(glm::mix(x.w, z.w, a), glm::mix(x.x, z.x, a), glm::mix(x.y, z.y, a),
+                    glm::mix(x.z, z.z, a));
+    return (glm::sin((1.0f - a) * memo.angle) * x + glm::sin(a * memo.angle) * z) / memo.sinAngle;
+}
+
 }  // namespace
 
 Vec3 sampleLinear(std::span<const Keyframe> keys, float time) {
@@ -42,6 +81,16 @@ Quat sampleRotation(std::span<const Keyframe> keys, float time) {
     if (time >= keys.back().time) return quatFromEuler(keys.back().value);
     const auto [i, f] = bracket(keys, time);
     return glm::slerp(quatFromEuler(keys[i].value), quatFromEuler(keys[i + 1].value), f);
+}
+
+Quat sampleRotation(std::span<const Keyframe> keys, float time, RotationKeysMemo& memo) {
+    if (keys.empty()) return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    if (time <= keys.front().time) return memoRotation(memo, 0, keys.front().value);
+    if (time >= keys.back().time) return memoRotation(memo, 1, keys.back().value);
+    const auto [i, f] = bracket(keys, time);
+    const Quat from = memoRotation(memo, 0, keys[i].value);
+    const Quat to = memoRotation(memo, 1, keys[i + 1].value);
+    return memoSlerp(memo, from, to, f);
 }
 
 }  // namespace ys

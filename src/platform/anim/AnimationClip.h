@@ -93,6 +93,24 @@ Vec3 sampleLinear(std::span<const Keyframe> keys, float time);
 /// (spherical interpolation of their rotations).
 Quat sampleRotation(std::span<const Keyframe> keys, float time);
 
+/// The rotations of the last keys a curve was sampled between: turning Euler degrees into a
+/// rotation is most of a sample's cost, and a curve stays between the same two keys for many
+/// frames. A key whose value differs in any bit is turned again.
+struct RotationKeysMemo {
+    Vec3 euler[2]{Vec3(0.0f), Vec3(0.0f)};
+    Quat rotation[2]{Quat(1.0f, 0.0f, 0.0f, 0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f)};
+    bool known[2]{false, false};
+    /// What the interpolation works out from the two rotations alone (the arc between them),
+    /// while both stay as they are.
+    bool arcKnown = false;
+    bool nearlySame = false;
+    Quat towards{1.0f, 0.0f, 0.0f, 0.0f};
+    float angle = 0.0f;
+    float sinAngle = 0.0f;
+};
+/// sampleRotation, bit for bit, turning only the keys `memo` does not hold.
+Quat sampleRotation(std::span<const Keyframe> keys, float time, RotationKeysMemo& memo);
+
 /// Every moment in `(from, to]` (or `[from, to]` with `includeFrom`) at which one of `events`
 /// (in time order) comes round in a clip of `length` ticks: once per pass, every pass of a
 /// looping clip, only the first pass otherwise. Calls `visit(eventIndex, absoluteTicks)` in time

@@ -213,15 +213,22 @@ void Animator::applyPose() {
     AnimatorState& state = states.list[static_cast<std::size_t>(current_)];
     const Ticks local = state.loop && length_ > 0 ? time_ % length_ : std::min(time_, length_);
     const float t = static_cast<float>(secondsFromTicks(local));
-    for (AnimationCurve& curve : state.curves) {
-        Transform* target = targetOf(curve);
+    if (boundState_ != current_ || boundStructure_ != object().structureRevision() ||
+        bound_.size() != state.curves.size())
+        bindCurves(state);
+    for (std::size_t i = 0; i < state.curves.size(); ++i) {
+        AnimationCurve& curve = state.curves[i];
+        BoundCurve& bound = bound_[i];
+        // Code may have given the state other curves since they were bound.
+        if (bound.path != curve.path) bindCurves(state);
+        Transform* target = bound.target;
         if (target == nullptr) continue;
         switch (curve.property) {
             case AnimatedProperty::LocalPosition:
                 target->setLocalPosition(sampleLinear(curve.keys, t));
                 break;
             case AnimatedProperty::LocalRotation:
-                target->setLocalRotation(sampleRotation(curve.keys, t));
+                target->setLocalRotation(sampleRotation(curve.keys, t, bound.rotation));
                 break;
             case AnimatedProperty::LocalScale:
                 target->setLocalScale(sampleLinear(curve.keys, t));
@@ -230,14 +237,24 @@ void Animator::applyPose() {
     }
 }
 
-Transform* Animator::targetOf(AnimationCurve& curve) {
-    // Looked up on every pose rather than cached: children may be destroyed or renamed at run time.
-    SceneObject* target = object().findChild(curve.path);
-    if (target == nullptr && !curve.missingReported) {
-        curve.missingReported = true;
-        log::line("Animator on \"" + object().path() + "\": no object \"" + curve.path + "\" to animate");
+void Animator::bindCurves(AnimatorState& state) {
+    bound_.resize(state.curves.size());
+    for (std::size_t i = 0; i < state.curves.size(); ++i) {
+        AnimationCurve& curve = state.curves[i];
+        BoundCurve& bound = bound_[i];
+        if (bound.path != curve.path) {
+            bound.path = curve.path;
+            bound.rotation = RotationKeysMemo{};
+        }
+        SceneObject* target = object().findChild(curve.path);
+        if (target == nullptr && !curve.missingReported) {
+            curve.missingReported = true;
+            log::line("Animator on \"" + object().path() + "\": no object \"" + curve.path + "\" to animate");
+        }
+        bound.target = target != nullptr ? &target->transform() : nullptr;
     }
-    return target != nullptr ? &target->transform() : nullptr;
+    boundState_ = current_;
+    boundStructure_ = object().structureRevision();
 }
 
 }  // namespace ys

@@ -78,7 +78,8 @@ class Animator : public Component {
     /// Calls one event; false when the call restarted or stopped this animator.
     bool fire(AnimationEvent& event);
     void applyPose();
-    [[nodiscard]] Transform* targetOf(AnimationCurve& curve);
+    /// Finds the transform each curve of the current state drives.
+    void bindCurves(AnimatorState& state);
 
     int current_ = -1;
     Ticks length_ = 0;
@@ -90,6 +91,18 @@ class Animator : public Component {
     /// Counts plays, so an event can tell that it restarted the animator.
     std::uint32_t plays_ = 0;
     std::vector<std::string> unknownStatesReported_;
+
+    /// A curve of the current state with the transform it drives (null: none by its path).
+    struct BoundCurve {
+        std::string path;
+        Transform* target = nullptr;
+        RotationKeysMemo rotation;
+    };
+    /// Found again when another state plays or the objects below change (a child destroyed,
+    /// renamed or moved away), not every pose: the search by path was most of a pose's cost.
+    std::vector<BoundCurve> bound_;
+    int boundState_ = -1;
+    std::uint64_t boundStructure_ = 0;
 };
 
 }  // namespace ys

@@ -55,6 +55,7 @@ SceneObject& SceneGraph::createObject(std::string name, SceneObject* parent) {
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(object));
         ref.live_ = parent->live_;
+        ref.structureChanged();
     } else {
         roots_.push_back(std::move(object));
     }
@@ -137,6 +138,7 @@ void SceneGraph::freeObject(std::unique_ptr<SceneObject>& owner) {
     auto it =
         std::find_if(siblings.begin(), siblings.end(), [object](const auto& p) { return p.get() == object; });
     if (it == siblings.end()) return;
+    if (object->parent_ != nullptr) object->parent_->structureChanged();
     std::unique_ptr<SceneObject> doomed = std::move(*it);
     siblings.erase(it);
     doomed.reset();

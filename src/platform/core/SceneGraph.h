@@ -94,6 +94,7 @@ class SceneGraph {
     void freeObject(std::unique_ptr<SceneObject>& owner);
     std::vector<std::unique_ptr<SceneObject>>& siblingsOf(const SceneObject& object);
     std::uint64_t nextObjectId() { return nextObjectId_++; }
+    std::uint64_t nextStructureRevision() { return ++structureRevisions_; }
     /// Objects were moved, reordered, brought to life or freed with `subtree`: what is gathered
     /// in hierarchy order must be gathered again, but for the types with nothing in it.
     void hierarchyChanged(const SceneObject& subtree);
@@ -112,6 +113,7 @@ class SceneGraph {
     World* world_;
     std::uint64_t nextObjectId_ = 1;
     std::uint64_t hierarchyVersion_ = 1;
+    std::uint64_t structureRevisions_ = 0;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<SceneObject*> pendingDestroy_;
     HookLists hookLists_;

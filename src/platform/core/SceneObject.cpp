@@ -15,6 +15,16 @@ World& SceneObject::world() const {
     return *graph_->world();
 }
 
+void SceneObject::setName(std::string name) {
+    name_ = std::move(name);
+    structureChanged();
+}
+
+void SceneObject::structureChanged() {
+    const std::uint64_t revision = graph_->nextStructureRevision();
+    for (SceneObject* o = this; o != nullptr; o = o->parent_) o->structureRevision_ = revision;
+}
+
 void SceneObject::setLayer(int layer) {
     layer_ = std::clamp(layer, 0, 31);
 }
@@ -67,6 +77,8 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     const Vec3 worldScale = transform_.lossyScale();
     const bool wasActive = activeInHierarchy_;
 
+    // Both the old and the new ancestors see a different set of objects below them.
+    structureChanged();
     auto& from = graph_->siblingsOf(*this);
     auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });
     std::unique_ptr<SceneObject> self = std::move(*it);
@@ -79,6 +91,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
         graph_->roots_.push_back(std::move(self));
     }
     refreshActiveInHierarchy();
+    structureChanged();
     graph_->hierarchyChanged(*this);
 
     if (keepWorld) {
@@ -104,6 +117,7 @@ SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     ref.transform_.parentChanged();
     ref.refreshActiveInHierarchy();
     children_.push_back(std::move(child));
+    ref.structureChanged();
     graph_->hierarchyChanged(ref);
     if (live_) graph_->bringToLife(ref);
     return ref;
@@ -123,6 +137,7 @@ void SceneObject::setSiblingIndex(std::size_t index) {
     auto self = std::move(siblings[from]);
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    structureChanged();
     graph_->hierarchyChanged(*this);
 }
 

@@ -37,7 +37,7 @@ class SceneObject {
     [[nodiscard]] std::uint64_t id() const { return id_; }
 
     [[nodiscard]] const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
     [[nodiscard]] const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     [[nodiscard]] bool compareTag(std::string_view tag) const { return tag_ == tag; }
@@ -73,6 +73,10 @@ class SceneObject {
     void setSiblingIndex(std::size_t index);
     /// Descendant by "/"-separated path of names ("Canvas/Start/Label"), any active state.
     [[nodiscard]] SceneObject* findChild(std::string_view path) const;
+    /// Changes whenever what findChild would answer below this object may have changed: an object
+    /// at or below it was renamed, or objects were added below it, moved in or out, reordered or
+    /// freed. Unique across the graph, so whoever keeps look-ups below an object compares this.
+    [[nodiscard]] std::uint64_t structureRevision() const { return structureRevision_; }
     /// Path of names from the scene root, for messages.
     [[nodiscard]] std::string path() const;
     /// Visits this object and every descendant in hierarchy order (depth first, child order).
@@ -121,6 +125,8 @@ class SceneObject {
     friend class World;
 
     void runCreatedHooks();
+    /// Gives this object and every ancestor a new structure revision.
+    void structureChanged();
     void remember(std::uint32_t slot, void* component) const {
         found_[nextFound_] = {slot, component};
         nextFound_ = static_cast<std::uint8_t>((nextFound_ + 1) % kRemembered);
@@ -141,6 +147,7 @@ class SceneObject {
     bool destroyPending_ = false;
     bool kept_ = false;
     SceneObject* parent_ = nullptr;
+    std::uint64_t structureRevision_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -55,8 +55,7 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(const Vec3& world) {
     const Transform* p = parent();
-    localPosition_ = p != nullptr ? p->inverseTransformPoint(world) : world;
-    changed();
+    assign(localPosition_, p != nullptr ? p->inverseTransformPoint(world) : world);
 }
 
 Quat Transform::rotation() const {
@@ -66,9 +65,8 @@ Quat Transform::rotation() const {
 
 void Transform::setRotation(const Quat& world) {
     const Transform* p = parent();
-    localRotation_ =
-        p != nullptr ? glm::normalize(glm::inverse(p->rotation()) * world) : glm::normalize(world);
-    changed();
+    assign(localRotation_,
+           p != nullptr ? glm::normalize(glm::inverse(p->rotation()) * world) : glm::normalize(world));
 }
 
 Vec3 Transform::lossyScale() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/core/Math.h"
 
@@ -23,25 +24,13 @@ class Transform {
     [[nodiscard]] Transform* parent() const;
 
     [[nodiscard]] const Vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) {
-        localPosition_ = p;
-        changed();
-    }
+    void setLocalPosition(const Vec3& p) { assign(localPosition_, p); }
     [[nodiscard]] const Quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) {
-        localRotation_ = glm::normalize(q);
-        changed();
-    }
+    void setLocalRotation(const Quat& q) { assign(localRotation_, glm::normalize(q)); }
     [[nodiscard]] const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) {
-        localScale_ = s;
-        changed();
-    }
+    void setLocalScale(const Vec3& s) { assign(localScale_, s); }
     [[nodiscard]] Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(const Vec3& degrees) {
-        localRotation_ = quatFromEuler(degrees);
-        changed();
-    }
+    void setLocalEulerAngles(const Vec3& degrees) { assign(localRotation_, quatFromEuler(degrees)); }
 
     [[nodiscard]] Vec3 position() const;
     void setPosition(const Vec3& world);
@@ -66,8 +55,8 @@ class Transform {
     [[nodiscard]] Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
     /// Stays the same while neither this transform nor one above it changes or moves to another
-    /// parent, so whoever keeps a note of world values can compare this first. (It may change
-    /// when a value is set to what it was.)
+    /// parent, so whoever keeps a note of world values can compare this first. Setting a value
+    /// to exactly what it was changes nothing.
     [[nodiscard]] std::uint64_t worldRevision() const {
         if (stale_) refresh();
         return revision_;
@@ -77,6 +66,14 @@ class Transform {
     void parentChanged() { changed(); }
 
   private:
+    /// An animator or a physics body sets the same pose frame after frame once it holds still;
+    /// only a value that differs (in any bit, so -0 replaces 0) makes the world values stale.
+    template <class V>
+    void assign(V& value, const V& to) {
+        if (std::memcmp(&value, &to, sizeof value) == 0) return;
+        value = to;
+        changed();
+    }
     void changed() {
         // Below a stale transform everything is stale already.
         if (!stale_) markStale();

@@ -40,8 +40,8 @@ struct ChainLink {
     Vec3 position{0.0f};
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 scale{1.0f};
-    /// The first link's: its object's Transform::worldRevision when noted. While that stands,
-    /// nothing on the chain moved and the values need no comparing.
+    /// Its object's Transform::worldRevision when noted. While that stands, nothing from this
+    /// link up moved and the values need no comparing.
     std::uint64_t revision = 0;
 };
 

@@ -49,24 +49,28 @@ int depthOf(const SceneObject& object) {
 
 /// Notes the local transforms from `from` up to (not including) `stop`.
 void record(std::vector<ChainLink>& links, const SceneObject* from, const SceneObject* stop) {
-    links.clear();
-    for (const SceneObject* o = from; o != nullptr && o != stop; o = o->parent()) {
+    std::size_t n = 0;
+    for (const SceneObject* o = from; o != nullptr && o != stop; o = o->parent(), ++n) {
         const Transform& t = o->transform();
-        links.push_back({o, t.localPosition(), t.localRotation(), t.localScale()});
+        const std::uint64_t revision = t.worldRevision();
+        // A link whose object still has the revision it was noted with has not moved, nor has
+        // anything above it: the rest of the chain stands as noted. An animated limb is noted
+        // every step; its unmoving ancestors need not be.
+        if (n < links.size() && links[n].object == o && links[n].revision == revision) return;
+        if (n == links.size()) links.emplace_back();
+        links[n] = {o, t.localPosition(), t.localRotation(), t.localScale(), revision};
     }
-    if (!links.empty()) links.front().revision = from->transform().worldRevision();
+    links.resize(n);
 }
 
 /// Nothing between `from` and `stop` was moved or re-parented since `record`.
 bool unchanged(const std::vector<ChainLink>& links, const SceneObject* from, const SceneObject* stop) {
-    // Most objects stood still: their world revision says so without a walk.
-    if (!links.empty() && links.front().object == from &&
-        from->transform().worldRevision() == links.front().revision)
-        return true;
     const SceneObject* o = from;
     for (const ChainLink& link : links) {
         if (o != link.object) return false;
         const Transform& t = o->transform();
+        // Most objects stood still: their world revision says so for them and all above them.
+        if (t.worldRevision() == link.revision) return true;
         if (t.localPosition() != link.position || t.localRotation() != link.rotation ||
             t.localScale() != link.scale)
             return false;
@@ -352,6 +356,7 @@ void PhysicsSync::syncActors() {
 }
 
 void PhysicsSync::move(PhysicsActor& actor, const Mat4& world) {
+    ++movesPushed_;
     const btTransform pose = poseOf(*actor.object, world);
     btRigidBody& rigid = *actor.rigid;
     if (actor.dynamic) {

@@ -52,6 +52,8 @@ class PhysicsSync {
 
     [[nodiscard]] const std::vector<std::unique_ptr<PhysicsActor>>& actors() const { return actors_; }
     [[nodiscard]] int objectsInWorld() const;
+    /// Poses handed to Bullet because code moved an object (not counting rebuilds).
+    [[nodiscard]] std::int64_t movesPushed() const { return movesPushed_; }
 
   private:
     PhysicsActor& newActor();
@@ -80,6 +82,7 @@ class PhysicsSync {
     std::uint32_t nextActorOrder_ = 1;
     bool topologyChanged_ = true;
     bool orderChanged_ = true;
+    std::int64_t movesPushed_ = 0;
 
     std::vector<Collider*> colliders_;
     std::vector<Body*> bodies_;

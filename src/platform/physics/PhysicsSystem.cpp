@@ -116,6 +116,10 @@ int PhysicsSystem::objectsInWorld() const {
     return sync_->objectsInWorld();
 }
 
+std::int64_t PhysicsSystem::movesPushed() const {
+    return sync_->movesPushed();
+}
+
 std::int64_t PhysicsSystem::entersDelivered() const {
     return pairs_->entersDelivered();
 }

@@ -89,6 +89,9 @@ class PhysicsSystem : public System {
     [[nodiscard]] std::chrono::nanoseconds bulletStepTime() const { return bulletStepTime_; }
     /// Bodies and fixed colliders in the Bullet world now.
     [[nodiscard]] int objectsInWorld() const;
+    /// Poses of bodies and colliders that code moved, handed to Bullet so far; for tests and
+    /// diagnostics (what stands still costs a step nothing).
+    [[nodiscard]] std::int64_t movesPushed() const;
 
     // Components register themselves when created; they leave when destroyed.
     void add(Collider& collider);

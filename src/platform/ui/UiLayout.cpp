@@ -28,15 +28,9 @@ const Canvas* layoutRoot(const SceneObject& object) {
     return root;
 }
 
-/// The rectangle of an object in its parent's: from its LandscapeRect on a landscape canvas,
-/// else from its UiRect and position; with neither it fills the parent.
-struct RectValues {
-    Vec2 anchorMin{0.0f};
-    Vec2 anchorMax{1.0f};
-    Vec2 pivot{0.5f};
-    Vec2 sizeDelta{0.0f};
-    Vec2 position{0.0f};
-};
+}  // namespace
+
+namespace ui_detail {
 
 RectValues rectValues(const SceneObject& object, bool landscape) {
     if (const auto* l = object.getComponent<LandscapeRect>(); landscape && l != nullptr && l->enabled())
@@ -47,6 +41,13 @@ RectValues rectValues(const SceneObject& object, bool landscape) {
     r.position = Vec2(object.transform().localPosition());
     return r;
 }
+
+}  // namespace ui_detail
+
+namespace {
+
+using ui_detail::RectValues;
+using ui_detail::rectValues;
 
 Vec2 rectSize(const SceneObject& object, Vec2 screen, bool landscape) {
     if (const auto* canvas = object.getComponent<Canvas>(); canvas != nullptr && !insideCanvas(object))

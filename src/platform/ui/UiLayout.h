@@ -47,6 +47,16 @@ void gatherCanvases(World& world, std::vector<Canvas*>& out);
 bool quadContains(const std::array<Vec3, 4>& corners, Vec2 point);
 
 namespace ui_detail {
+/// The rectangle of an object in its parent's: from its LandscapeRect on a landscape canvas,
+/// else from its UiRect and position; with neither it fills the parent.
+struct RectValues {
+    Vec2 anchorMin{0.0f};
+    Vec2 anchorMax{1.0f};
+    Vec2 pivot{0.5f};
+    Vec2 sizeDelta{0.0f};
+    Vec2 position{0.0f};
+};
+RectValues rectValues(const SceneObject& object, bool landscape);
 UiNode canvasNode(Canvas& canvas, Vec2 screen);
 UiNode childNode(const UiNode& parent, SceneObject& child);
 

@@ -1,6 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/SceneObject.h"
 #include "platform/input/InputSystem.h"
@@ -264,6 +265,170 @@ std::optional<std::array<Vec2, 4>> UiSystem::screenCorners(World& world, const S
     return found;
 }
 
+/// One object as a layout read it: the values childNode reads, and what it draws.
+struct LaidOutObject {
+    const SceneObject* object = nullptr;
+    std::uint64_t id = 0;
+    bool activeSelf = true;
+    ui_detail::RectValues rect;
+    float z = 0.0f;
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 scale{1.0f};
+    std::size_t children = 0;
+    std::size_t components = 0;
+    /// Where its images and texts are among its components, in notedDrawers.
+    std::uint32_t firstDrawer = 0;
+    std::uint32_t drawerCount = 0;
+    bool draws = false;
+};
+
+struct UiSystem::CornersNote {
+    std::uint64_t id = 0;
+    Vec2 screen{0.0f};
+    const Canvas* root = nullptr;
+    std::uint64_t rootId = 0;
+    UiNode canvas;
+    /// The way down from below the canvas to the object, then the object's subtree in layout
+    /// order, inactive children included (with nothing below them).
+    std::vector<LaidOutObject> objects;
+    std::size_t pathLength = 0;
+    std::vector<std::uint32_t> drawers;
+    std::vector<Vec3> corners;
+};
+
+namespace {
+
+bool sameBits(const auto& a, const auto& b) {
+    static_assert(sizeof a == sizeof b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameNode(const UiNode& a, const UiNode& b) {
+    return a.object == b.object && sameBits(a.toOutput, b.toOutput) && sameBits(a.rectMin, b.rectMin) &&
+           sameBits(a.rectMax, b.rectMax) && a.worldSpace == b.worldSpace && a.landscape == b.landscape;
+}
+
+/// An enabled image or text with something to show.
+bool componentDraws(const Component& component) {
+    if (!component.enabled()) return false;
+    if (const auto* image = dynamic_cast<const UiImage*>(&component))
+        return image->fillAmount > 0.0f && image->color.a > 0.0f;
+    if (const auto* text = dynamic_cast<const Text*>(&component))
+        return !text->text.empty() && text->color.a > 0.0f && text->fontSize > 0.0f;
+    return false;
+}
+
+/// The same for the components noted as images and texts (see noteDrawers).
+bool notedDraws(const SceneObject& object, const std::vector<std::uint32_t>& drawers,
+                const LaidOutObject& noted) {
+    for (std::uint32_t i = 0; i < noted.drawerCount; ++i) {
+        const std::uint32_t drawer = drawers[noted.firstDrawer + i];
+        const Component& c = *object.components()[drawer >> 1];
+        if (!c.enabled()) continue;
+        if ((drawer & 1u) == 0) {
+            const auto& image = static_cast<const UiImage&>(c);
+            if (image.fillAmount > 0.0f && image.color.a > 0.0f) return true;
+        } else if (const auto& text = static_cast<const Text&>(c);
+                   !text.text.empty() && text.color.a > 0.0f && text.fontSize > 0.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// What a layout reads of an object placed on a node's rectangle.
+LaidOutObject readObject(const SceneObject& object, bool landscape) {
+    LaidOutObject o;
+    o.object = &object;
+    o.id = object.id();
+    o.activeSelf = object.activeSelf();
+    o.rect = ui_detail::rectValues(object, landscape);
+    const Transform& t = object.transform();
+    o.z = t.localPosition().z;
+    o.rotation = t.localRotation();
+    o.scale = t.localScale();
+    o.children = object.childCount();
+    o.components = object.components().size();
+    return o;
+}
+
+bool readsTheSame(const LaidOutObject& noted, const SceneObject& object, bool landscape) {
+    if (noted.object != &object || noted.id != object.id() || noted.activeSelf != object.activeSelf() ||
+        noted.components != object.components().size())
+        return false;
+    if (!noted.activeSelf) return true;
+    const Transform& t = object.transform();
+    const ui_detail::RectValues rect = ui_detail::rectValues(object, landscape);
+    return noted.children == object.childCount() && sameBits(noted.rect.anchorMin, rect.anchorMin) &&
+           sameBits(noted.rect.anchorMax, rect.anchorMax) && sameBits(noted.rect.pivot, rect.pivot) &&
+           sameBits(noted.rect.sizeDelta, rect.sizeDelta) && sameBits(noted.rect.position, rect.position) &&
+           sameBits(noted.z, t.localPosition().z) && sameBits(noted.rotation, t.localRotation()) &&
+           sameBits(noted.scale, t.localScale());
+}
+
+/// Whether the subtree below the noted object at `at` reads as noted; moves `at` past it.
+bool subtreeHolds(const std::vector<LaidOutObject>& objects, const std::vector<std::uint32_t>& drawers,
+                  const SceneObject& object, bool landscape, std::size_t& at) {
+    for (const auto& child : object.children()) {
+        if (at >= objects.size()) return false;
+        const LaidOutObject& noted = objects[at++];
+        if (!readsTheSame(noted, *child, landscape)) return false;
+        if (!noted.activeSelf) continue;
+        if (notedDraws(*child, drawers, noted) != noted.draws) return false;
+        if (!subtreeHolds(objects, drawers, *child, landscape, at)) return false;
+    }
+    return true;
+}
+
+/// Notes which of an object's components are images or texts (their index, times two, plus
+/// one for a text), and whether one draws.
+void noteDrawers(LaidOutObject& o, const SceneObject& object, std::vector<std::uint32_t>& drawers) {
+    o.firstDrawer = static_cast<std::uint32_t>(drawers.size());
+    const auto& components = object.components();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const Component& c = *components[i];
+        const bool image = dynamic_cast<const UiImage*>(&c) != nullptr;
+        if (!image && dynamic_cast<const Text*>(&c) == nullptr) continue;
+        drawers.push_back(static_cast<std::uint32_t>(i) * 2u + (image ? 0u : 1u));
+        o.draws = o.draws || componentDraws(c);
+    }
+    o.drawerCount = static_cast<std::uint32_t>(drawers.size()) - o.firstDrawer;
+}
+
+void pushCorners(const UiNode& node, std::vector<Vec3>& out) {
+    for (const Vec3& corner : node.corners()) out.push_back(corner);
+}
+
+}  // namespace
+
+bool UiSystem::noteHolds(const CornersNote& note, const SceneObject& object,
+                         const std::vector<const SceneObject*>& path, const UiNode& canvas) {
+    if (!sameNode(note.canvas, canvas) || note.pathLength != path.size()) return false;
+    const bool landscape = canvas.landscape;
+    std::size_t at = 0;
+    for (std::size_t i = path.size(); i-- > 0;)
+        if (!readsTheSame(note.objects[at++], *path[i], landscape)) return false;
+    // The object itself is the canvas's when the path is empty; its drawing is noted first then.
+    const LaidOutObject& self = path.empty() ? note.objects[at++] : note.objects[at - 1];
+    if (path.empty() && (self.object != &object || self.components != object.components().size() ||
+                         self.children != object.childCount()))
+        return false;
+    if (notedDraws(object, note.drawers, self) != self.draws) return false;
+    return subtreeHolds(note.objects, note.drawers, object, landscape, at) && at == note.objects.size();
+}
+
+void UiSystem::noteLayoutBelow(CornersNote& note, const UiNode& node, std::vector<Vec3>& out) {
+    for (const auto& child : node.object->children()) {
+        note.objects.push_back(readObject(*child, node.landscape));
+        if (!child->activeSelf()) continue;
+        const std::size_t at = note.objects.size() - 1;
+        noteDrawers(note.objects[at], *child, note.drawers);
+        const UiNode n = ui_detail::childNode(node, *child);
+        if (note.objects[at].draws) pushCorners(n, out);
+        noteLayoutBelow(note, n, out);
+    }
+}
+
 void UiSystem::drawnCorners(const SceneObject& object, Vec2 screen, std::vector<Vec3>& out) {
     if (!object.activeInHierarchy()) return;
     Canvas* root = nullptr;
@@ -274,24 +439,42 @@ void UiSystem::drawnCorners(const SceneObject& object, Vec2 screen, std::vector<
     // canvas places nothing here. Every object on the way is active, as the object is.
     path_.clear();
     for (const SceneObject* o = &object; o != &root->object(); o = o->parent()) path_.push_back(o);
-    UiNode start = ui_detail::canvasNode(*root, screen);
-    for (std::size_t i = path_.size(); i-- > 0;)
+    const UiNode canvas = ui_detail::canvasNode(*root, screen);
+
+    CornersNote* note = nullptr;
+    for (const auto& n : cornersNotes_)
+        if (n->id == object.id()) note = n.get();
+    if (note != nullptr && sameBits(note->screen, screen) && note->root == root &&
+        note->rootId == root->object().id() && noteHolds(*note, object, path_, canvas)) {
+        out.insert(out.end(), note->corners.begin(), note->corners.end());
+        return;
+    }
+    if (note == nullptr) {
+        // Notes of objects that went are dropped now and then rather than looked for each time.
+        if (cornersNotes_.size() >= 64) cornersNotes_.clear();
+        note = cornersNotes_.emplace_back(std::make_unique<CornersNote>()).get();
+    }
+    note->id = object.id();
+    note->screen = screen;
+    note->root = root;
+    note->rootId = root->object().id();
+    note->canvas = canvas;
+    note->objects.clear();
+    note->drawers.clear();
+    note->corners.clear();
+    note->pathLength = path_.size();
+
+    UiNode start = canvas;
+    for (std::size_t i = path_.size(); i-- > 0;) {
+        note->objects.push_back(readObject(*path_[i], canvas.landscape));
         start = ui_detail::childNode(start, const_cast<SceneObject&>(*path_[i]));
-    const auto visit = [&](const UiNode& node) {
-        for (const auto& component : node.object->components()) {
-            if (!component->enabled()) continue;
-            bool draws = false;
-            if (const auto* image = dynamic_cast<const UiImage*>(component.get()))
-                draws = image->fillAmount > 0.0f && image->color.a > 0.0f;
-            else if (const auto* text = dynamic_cast<const Text*>(component.get()))
-                draws = !text->text.empty() && text->color.a > 0.0f && text->fontSize > 0.0f;
-            if (!draws) continue;
-            for (const Vec3& corner : node.corners()) out.push_back(corner);
-            return;
-        }
-    };
-    visit(start);
-    ui_detail::layoutBelow(start, visit);
+    }
+    if (path_.empty()) note->objects.push_back(readObject(object, canvas.landscape));
+    LaidOutObject& self = note->objects.back();
+    noteDrawers(self, object, note->drawers);
+    if (self.draws) pushCorners(start, note->corners);
+    noteLayoutBelow(*note, start, note->corners);
+    out.insert(out.end(), note->corners.begin(), note->corners.end());
 }
 
 void UiSystem::sampleInput(World& world) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -67,6 +68,16 @@ class UiSystem : public System {
     void appendText(Text& text, const UiNode& node, std::vector<UiQuad>& out);
     /// Lines of `text` drawn at `size` canvas units per em.
     void breakLines(const Text& text, Font& font, float maxWidth, float pixelsPerEm, float size);
+
+    /// What one drawnCorners call read, object by object in the order it laid them out, and
+    /// the corners it gave. Gate labels are asked for theirs every frame and seldom change, so a
+    /// call that would read the same again gives the noted corners without laying anything out.
+    struct CornersNote;
+    /// The layout of `start` (laid out already) and below, noted in `note` as it goes.
+    static void noteLayoutBelow(CornersNote& note, const UiNode& node, std::vector<Vec3>& out);
+    [[nodiscard]] static bool noteHolds(const CornersNote& note, const SceneObject& object,
+                                        const std::vector<const SceneObject*>& path, const UiNode& canvas);
+    std::vector<std::unique_ptr<CornersNote>> cornersNotes_;
 
     World* world_;
     Pictures pictures_;

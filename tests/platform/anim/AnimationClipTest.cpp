@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "AnimTestSupport.h"
@@ -45,6 +46,29 @@ TEST(SampleRotation, TurnsTheShorterWayBetweenEulerKeys) {
         EXPECT_LT(angleBetween(sampleRotation(keys, 0.5f), quatFromEuler(c.halfWay)), 0.01f);
         EXPECT_LT(angleBetween(sampleRotation(keys, 1.0f), quatFromEuler(c.to)), 0.01f);
     }
+}
+
+TEST(SampleRotation, AMemoGivesTheSameBitsAsTurningEveryKey) {
+    std::vector<Keyframe> keys = {key(0.0f, Vec3(0, 0, 0)), key(0.4f, Vec3(10, 80, -5)),
+                                  key(1.0f, Vec3(0, 350, 20))};
+    RotationKeysMemo memo;
+    const auto same = [&](float time) {
+        const Quat plain = sampleRotation(keys, time);
+        const Quat memoised = sampleRotation(keys, time, memo);
+        return std::memcmp(&plain, &memoised, sizeof plain) == 0;
+    };
+    // Forwards through both spans and past the end, then back to the start.
+    for (float time : {-1.0f, 0.0f, 0.1f, 0.3f, 0.4f, 0.7f, 1.0f, 3.0f, 0.2f})
+        EXPECT_TRUE(same(time)) << time;
+    // A key changed in place, by a value and by a sign of zero, is turned again.
+    keys[1].value = Vec3(10, 81, -5);
+    EXPECT_TRUE(same(0.2f));
+    keys[0].value = Vec3(-0.0f, 0, 0);
+    EXPECT_TRUE(same(0.2f));
+    EXPECT_TRUE(same(-1.0f));
+    // Keys a hair apart are blended straight, as the plain interpolation does.
+    keys = {key(0.0f, Vec3(0, 10, 0)), key(1.0f, Vec3(0, 10.001f, 0))};
+    for (float time : {0.25f, 0.5f, 0.75f}) EXPECT_TRUE(same(time)) << time;
 }
 
 std::vector<Ticks> crossings(const std::vector<AnimationEvent>& events, double length, bool loop, double from,

@@ -161,6 +161,41 @@ TEST(Animator, RotationAndScaleCurvesDriveTheirChannels) {
     EXPECT_NEAR(gun.object->transform().localScale().x, 2.0f, 1e-5f);
 }
 
+TEST(Animator, ACurveDrivesWhatItsPathNamesAfterRenamesMovesAndDestroys) {
+    World world;
+    Gun gun(world, {slide("Slide", 10.0f, 9.0f, true)});
+    gun.animator->play("Slide");
+    log::Capture log;
+    world.runFrames(6);
+    SceneObject& first = *gun.barrel;
+    const float firstZ = first.transform().localPosition().z;
+    EXPECT_NEAR(firstZ, 6 * kFrame, 1e-4f);
+
+    // Renamed away, with a new "Barrel" in its place: the new one moves in the very next frame.
+    first.setName("Spent");
+    SceneObject& second = world.createObject("Barrel", gun.object);
+    world.runFrame();
+    EXPECT_EQ(first.transform().localPosition().z, firstZ);
+    EXPECT_NEAR(second.transform().localPosition().z, 7 * kFrame, 1e-4f);
+
+    // Taken out from below the animator: nothing is driven, and that is said once.
+    second.setParent(nullptr, false);
+    world.runFrames(2);
+    EXPECT_NEAR(second.transform().localPosition().z, 7 * kFrame, 1e-4f);
+    EXPECT_THAT(log.lines(), ElementsAre("Animator on \"Gun\": no object \"Barrel\" to animate"));
+
+    // Back under it, then destroyed: the freed object is let go of and the old name comes back.
+    second.setParent(gun.object, false);
+    world.runFrame();
+    EXPECT_NEAR(second.transform().localPosition().z, 10 * kFrame, 1e-4f);
+    world.destroy(second);
+    world.runFrame();
+    first.setName("Barrel");
+    world.runFrame();
+    EXPECT_NEAR(first.transform().localPosition().z, 12 * kFrame, 1e-4f);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
 /// Plays a state on an animator in its every-frame hook at one chosen frame.
 struct PlayAtFrame : Component {
     Animator* animator = nullptr;

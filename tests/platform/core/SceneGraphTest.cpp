@@ -240,6 +240,63 @@ TEST(SceneGraph, ListsOfEachTypeFollowChangesThatTouchOnlyOthers) {
     EXPECT_THAT(world.componentsOfType<OtherMarker>(), ElementsAre(&oa));
 }
 
+TEST(SceneGraph, StructureRevisionChangesWithWhatFindChildSeesBelow) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneGraph&, SceneObject& top, SceneObject& mid, SceneObject& leaf,
+                           SceneObject& other)>
+            change;
+        bool topChanges;
+        bool otherChanges;
+    };
+    const Case cases[] = {
+        {"a leaf renamed", [](auto&, auto&, auto&, SceneObject& leaf, auto&) { leaf.setName("Renamed"); },
+         true, false},
+        {"a child added",
+         [](SceneGraph& g, auto&, SceneObject& mid, auto&, auto&) { g.createObject("New", &mid); }, true,
+         false},
+        {"a leaf moved to another root",
+         [](auto&, auto&, auto&, SceneObject& leaf, SceneObject& other) { leaf.setParent(&other); }, true,
+         true},
+        {"a leaf moved to the scene root",
+         [](auto&, auto&, auto&, SceneObject& leaf, auto&) { leaf.setParent(nullptr); }, true, false},
+        {"children reordered", [](auto&, auto&, auto&, SceneObject& leaf, auto&) { leaf.setSiblingIndex(0); },
+         true, false},
+        {"a leaf freed",
+         [](SceneGraph& g, auto&, auto&, SceneObject& leaf, auto&) {
+             g.destroy(leaf);
+             g.runDestroys();
+         },
+         true, false},
+        {"a detached object adopted",
+         [](SceneGraph& g, auto&, SceneObject& mid, auto&, auto&) {
+             mid.adoptChild(g.newDetachedObject("Built"));
+         },
+         true, false},
+        {"only moved and hidden",
+         [](auto&, SceneObject& top, auto&, SceneObject& leaf, auto&) {
+             leaf.transform().setLocalPosition(Vec3(3.0f));
+             top.setActive(false);
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SceneGraph graph;
+        SceneObject& top = graph.createObject("Top");
+        SceneObject& mid = graph.createObject("Mid", &top);
+        graph.createObject("First", &mid);
+        SceneObject& leaf = graph.createObject("Leaf", &mid);
+        SceneObject& other = graph.createObject("Other");
+        const std::uint64_t topBefore = top.structureRevision();
+        const std::uint64_t midBefore = mid.structureRevision();
+        const std::uint64_t otherBefore = other.structureRevision();
+        c.change(graph, top, mid, leaf, other);
+        EXPECT_EQ(top.structureRevision() != topBefore, c.topChanges) << c.what;
+        EXPECT_EQ(mid.structureRevision() != midBefore, c.topChanges) << c.what;
+        EXPECT_EQ(other.structureRevision() != otherBefore, c.otherChanges) << c.what;
+    }
+}
+
 TEST(SceneGraph, FindByNameTagAndPathSeesActiveObjectsOnly) {
     SceneGraph world;
     SceneObject& canvas = world.createObject("Canvas");

@@ -97,6 +97,58 @@ TEST(TransformCache, ALinkFreshenedAloneStillPassesLaterChangesDown) {
     EXPECT_EQ(c.leaf.transform().position(), Vec3(1, 1, 20));
 }
 
+TEST(TransformCache, SettingWhatIsThereAlreadyLeavesTheWorldRevisionAlone) {
+    // An animator holding its last pose and a body at rest set the same values every frame;
+    // whatever keeps notes of world values must not see them as moves.
+    Chain c;
+    c.leaf.transform().setLocalPosition({1.0f, 0.0f, 0.0f});
+    c.leaf.transform().setLocalEulerAngles({0.0f, 30.0f, 0.0f});
+    c.middle.transform().setPosition({2.0f, 3.0f, 4.0f});
+    struct Case {
+        const char* what;
+        std::function<void(Chain&)> set;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"the same local position",
+         [](Chain& k) {
+             k.leaf.transform().setLocalPosition({1.0f, 0.0f, 0.0f});
+         },
+         false},
+        {"the same local rotation",
+         [](Chain& k) {
+             k.leaf.transform().setLocalRotation(quatFromEuler({10.0f, 20.0f, 0.0f}));
+         },
+         false},
+        {"the same Euler angles",
+         [](Chain& k) {
+             k.leaf.transform().setLocalEulerAngles({0.0f, 30.0f, 0.0f});
+         },
+         false},
+        {"the same scale", [](Chain& k) { k.leaf.transform().setLocalScale(Vec3(1.0f)); }, false},
+        {"the parent to where it is",
+         [](Chain& k) { k.middle.transform().setPosition(k.middle.transform().position()); }, false},
+        {"a position one bit off",
+         [](Chain& k) {
+             k.leaf.transform().setLocalPosition({1.0f, -0.0f, 0.0f});
+         },
+         true},
+        {"the parent's rotation",
+         [](Chain& k) {
+             k.middle.transform().setRotation(quatFromEuler({0, 0, 5}));
+         },
+         true},
+    };
+    for (const Case& kase : cases) {
+        // What stays put is set once before, so the value is there already.
+        if (!kase.moves) kase.set(c);
+        const std::uint64_t before = c.leaf.transform().worldRevision();
+        kase.set(c);
+        EXPECT_EQ(c.leaf.transform().worldRevision() != before, kase.moves) << kase.what;
+        EXPECT_EQ(c.leaf.transform().localToWorld(), chainProduct(c.leaf)) << kase.what;
+    }
+}
+
 TEST(TransformCache, ReadsAreWhatTheChainGivesBitForBit) {
     // Physics compares world values to see whether anything moved; a cached read must equal
     // the uncached product exactly, not nearly.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PhysicsTestSupport.h"
 
 namespace ys::test {
@@ -90,6 +92,49 @@ TEST(Bounds, FollowTheTransform) {
     EXPECT_NEAR(b.size().x, 3.0f, 1e-5f);
     EXPECT_NEAR(b.size().y, 2.0f, 1e-5f);
     EXPECT_NEAR(b.size().z, 1.0f, 1e-5f);
+}
+
+TEST(Raycast, AColliderMovedFromAboveIsWhereItWentOnTheFrameItMovedAndStillOnesAreLeftAlone) {
+    TestWorld w;
+    SceneObject& rig = w.object("Rig", Vec3(0));
+    SceneObject& arm = w.object("Arm", Vec3(0), &rig);
+    SceneObject& hand = w.object("Hand", Vec3(0), &arm);
+    hand.addComponent<BoxCollider>().setSize(Vec3(1));
+    w.box("Post", Vec3(-20, 0, 0), Vec3(1));
+    w.frames(2);
+    const auto handAt = [&](Vec3 at) {
+        const auto hit = w.physics().raycast(at + Vec3(0, 10, 0), Vec3(0, -1, 0), 20.0f);
+        return hit.has_value() && &hit->collider->object() == &hand;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> move;
+        Vec3 handAt;
+        int pushes;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, Vec3(0), 0},
+        {"the arm moved", [&] { arm.transform().setLocalPosition(Vec3(3, 0, 0)); }, Vec3(3, 0, 0), 1},
+        {"the arm held there", [] {}, Vec3(3, 0, 0), 0},
+        {"the rig moved", [&] { rig.transform().setPosition(Vec3(0, 0, 4)); }, Vec3(3, 0, 4), 1},
+        {"the arm set where it is", [&] { arm.transform().setLocalPosition(Vec3(3, 0, 0)); }, Vec3(3, 0, 4),
+         0},
+        {"the rig moved and put back",
+         [&] {
+             rig.transform().setPosition(Vec3(9, 0, 9));
+             rig.transform().setPosition(Vec3(0, 0, 4));
+         },
+         Vec3(3, 0, 4), 0},
+        {"the hand turned", [&] { hand.transform().setLocalEulerAngles(Vec3(0, 45, 0)); }, Vec3(3, 0, 4), 1},
+    };
+    for (const Case& c : cases) {
+        const std::int64_t before = w.physics().movesPushed();
+        c.move();
+        w.frames(1);
+        EXPECT_TRUE(handAt(c.handAt)) << c.what;
+        EXPECT_EQ(w.physics().movesPushed() - before, c.pushes) << c.what;
+    }
+    EXPECT_FALSE(handAt(Vec3(0))) << "nothing is left where the hand stood first";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
@@ -168,6 +170,57 @@ TEST(Layout, InactiveObjectsAndTheirChildrenAreNotShown) {
     SceneObject& label = ui.rect(panel, "Label", kCases[0].layout);
     panel.setActive(false);
     EXPECT_FALSE(UiSystem::of(ui.world).screenCorners(ui.world, label, ui.screen).has_value());
+}
+
+TEST(Layout, DrawnCornersAskedAgainFollowEveryChangeTheyAreLaidOutFrom) {
+    // The system notes what it read for an object and gives the noted corners while nothing of
+    // it changed; each change below must show in the very next answer, as a fresh layout gives.
+    UiWorld ui(1080, 1920);
+    SceneObject& sign = ui.canvas("Sign");
+    sign.getComponent<Canvas>()->space = CanvasSpace::World;
+    SceneObject& board = ui.rect(sign, "Board", kCases[0].layout);
+    SceneObject& icon = ui.rect(board, "Icon", {{0, 1}, {0, 1}, {0.5f, 0.5f}, {60, 60}, {0, 0}});
+    SceneObject& label = ui.rect(board, "Label", {{1, 0}, {1, 0}, {0.5f, 0.5f}, {80, 40}, {0, 0}});
+    auto& image = icon.addComponent<UiImage>();
+    auto& text = label.addComponent<Text>();
+    text.text = "12";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the canvas moved", [&] { sign.transform().setPosition(Vec3(1, 2, 3)); }},
+        {"a child moved", [&] { icon.transform().setLocalPosition(Vec3(5, 0, 0)); }},
+        {"a child turned", [&] { label.transform().setLocalEulerAngles(Vec3(0, 0, 30)); }},
+        {"a rectangle resized", [&] { icon.getComponent<UiRect>()->sizeDelta = Vec2(90, 10); }},
+        {"the text emptied", [&] { text.text.clear(); }},
+        {"the text back", [&] { text.text = "7"; }},
+        {"a child hidden", [&] { icon.setActive(false); }},
+        {"the child shown", [&] { icon.setActive(true); }},
+        {"the image cleared", [&] { image.color.a = 0.0f; }},
+        {"a text switched off", [&] { text.setEnabled(false); }},
+        {"a drawing child added",
+         [&] {
+             ui.rect(board, "Badge", {{0, 0}, {0, 0}, {0.5f, 0.5f}, {10, 10}, {0, 0}})
+                 .addComponent<UiImage>();
+         }},
+        {"an image added to the board", [&] { board.addComponent<UiImage>(); }},
+        {"the canvas grown", [&] { sign.getComponent<Canvas>()->unitsPerPixel = 0.05f; }},
+    };
+    UiSystem& system = UiSystem::of(ui.world);
+    std::vector<Vec3> before;
+    system.drawnCorners(board, ui.screen, before);
+    for (const Case& c : cases) {
+        c.change();
+        std::vector<Vec3> asked;
+        system.drawnCorners(board, ui.screen, asked);
+        UiSystem fresh(ui.world);
+        std::vector<Vec3> laidOut;
+        fresh.drawnCorners(board, ui.screen, laidOut);
+        EXPECT_EQ(asked, laidOut) << c.what;
+        EXPECT_NE(asked, before) << c.what << " changes nothing here";
+        before = asked;
+    }
 }
 
 }  // namespace
