@@ -50,7 +50,7 @@ void placeBlobs(std::span<const Aabb> shapes, const FrameView& view, const Vec3&
 
 BlobShadows::BlobShadows()
     : discs_(shaders::kBlobVertex, shaders::kBlobFragment),
-      darken_(shaders::kDarkenVertex, shaders::kDarkenFragment),
+      darken_(shaders::kFullScreenVertex, shaders::kDarkenFragment),
       vao_(GlVertexArray::create()),
       corners_(GlBuffer::create()),
       instances_(GlBuffer::create()),

@@ -5,8 +5,13 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/render/Shaders.h"
 
 namespace ys {
+
+RenderTarget::RenderTarget()
+    : smooth_(shaders::kFullScreenVertex, shaders::kSmoothEdgesFragment),
+      emptyVao_(GlVertexArray::create()) {}
 
 bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight, int samples) {
     width_ = width;
@@ -27,7 +32,7 @@ bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight,
         log::line("renderer: no multisampled target here; drawing without multisampling");
         ok = false;
     }
-    if (scaled) {
+    if (scaled || smoothEdges_) {
         makeSingle();
         glBindFramebuffer(GL_FRAMEBUFFER, singleFbo_.id());
         drawing_ = Drawing::Single;
@@ -68,15 +73,21 @@ void RenderTarget::makeSingle() {
     if (singleFbo_ && singleWidth_ == sceneWidth_ && singleHeight_ == sceneHeight_) return;
     if (!singleFbo_) {
         singleFbo_ = GlFramebuffer::create();
-        singleColor_ = GlRenderbuffer::create();
         singleDepth_ = GlRenderbuffer::create();
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, singleColor_.id());
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneWidth_, sceneHeight_);
+    // A texture's storage is fixed once given: each new size takes a new one.
+    singleColor_ = GlTexture::create();
+    glBindTexture(GL_TEXTURE_2D, singleColor_.id());
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, sceneWidth_, sceneHeight_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, singleDepth_.id());
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneWidth_, sceneHeight_);
     glBindFramebuffer(GL_FRAMEBUFFER, singleFbo_.id());
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, singleColor_.id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, singleColor_.id(), 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, singleDepth_.id());
     singleWidth_ = sceneWidth_;
     singleHeight_ = sceneHeight_;
@@ -91,13 +102,35 @@ void RenderTarget::finish() {
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     const bool scaled = sceneWidth_ != width_ || sceneHeight_ != height_;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, singleFbo_.id());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                      scaled ? GL_LINEAR : GL_NEAREST);
+    if (smoothEdges_ && !scaled && drawing_ == Drawing::Single) {
+        present(smooth_);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, singleFbo_.id());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                          scaled ? GL_LINEAR : GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     drawing_ = Drawing::Window;
 }
+
+void RenderTarget::present(ShaderProgram& program) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    program.use();
+    program.set("uScene", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, singleColor_.id());
+    glBindVertexArray(emptyVao_.id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
 Image RenderTarget::readWindow(int width, int height) {
     Image image;
     image.width = width;
