@@ -76,7 +76,8 @@ MeshPass::Drawn& MeshPass::drawnOf(const std::shared_ptr<const Mesh>& mesh, cons
     drawn.scale = scaled.scale;
     drawn.centre = box.center();
     drawn.halfSize = box.size() * 0.5f;
-    if (scaled.base.kind != MeshKind::Box && scaled.base.kind != MeshKind::Plane) {
+    drawn.flat = scaled.base.kind == MeshKind::Box || scaled.base.kind == MeshKind::Plane;
+    if (!drawn.flat) {
         const Vec3 half = drawn.halfSize * glm::abs(drawn.scale);
         const float ball = glm::length(half);
         if (ball > 0.0f) drawn.roundShare = std::max(half.x, half.z) / ball;
@@ -135,7 +136,9 @@ void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& tex
                 if (depth - bounds.radius > ViewVolume::kFarDistance) return;
                 const float pixels = volume.pixelRadius(bounds);
                 const Material& material = renderer->sharedMaterial();
-                Item item{buffersAt(drawn, detailFor(pixels * drawn.roundShare, shapeError_)),
+                const int detail =
+                    drawn.flat ? flatDetail_ : detailFor(pixels * drawn.roundShare, shapeError_);
+                Item item{buffersAt(drawn, detail),
                           textures.picture(material.texture.name, assets),
                           material.lit,
                           depth,

@@ -59,10 +59,12 @@ class MeshPass {
     /// The low tier's cheaper pixels: light worked out per vertex, and no shadow map.
     void setCheapPixels(bool on) { lowTier_ = on; }
     /// How far, in pixels, a round shape's outline may stray from its true curve (the fewer
-    /// segments the farther), and the radius in pixels under which a shape is not drawn at all.
-    void setShapeDetail(float pixelError, float smallestPixels) {
+    /// segments the farther), the radius in pixels under which a shape is not drawn at all, and
+    /// the detail of flat faces (MeshShape::detail).
+    void setShapeDetail(float pixelError, float smallestPixels, int flatDetail) {
         shapeError_ = pixelError;
         smallestPixels_ = smallestPixels;
+        flatDetail_ = flatDetail;
     }
 
     /// Fills the lists with one small box of each kind (opaque, transparent, caster), to draw
@@ -116,6 +118,7 @@ class MeshPass {
         /// The radius of a round shape's cross-section over its bounding ball's (1 for others):
         /// a long thin cylinder needs the segments of its width, not of its length.
         float roundShare = 1.0f;
+        bool flat = false;
     };
 
     Buffers& buffersOf(const std::shared_ptr<const Mesh>& mesh);
@@ -129,6 +132,7 @@ class MeshPass {
     bool lowTier_ = false;
     float shapeError_ = 0.5f;
     float smallestPixels_ = 0.0f;
+    int flatDetail_ = 0;
     /// The plain white texture: shapes with it skip the texture fetch.
     GLuint white_ = 0;
     GlBuffer instanceBuffer_;

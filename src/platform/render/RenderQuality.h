@@ -31,6 +31,9 @@ struct QualitySettings {
     float shapeError = 0.5f;
     /// Shapes whose bounding ball's radius spans fewer pixels than this are not drawn.
     float smallestPixels = 0.0f;
+    /// Flat faces cut into cells twice as long (1) or not (0): the world bend's curve along a
+    /// 10-unit cell strays by under a pixel of the low tier's picture.
+    int flatDetail = 0;
     /// The scene's stair-stepped edges smoothed in one pass over the finished picture, where
     /// multisampling would cost more than the rest of the frame.
     bool smoothEdges = false;

@@ -113,7 +113,7 @@ void Renderer::applyTier() {
     if (!gpu_) return;
     if (settings.shadowSize > 0) gpu_->shadow.setSize(settings.shadowSize);
     gpu_->meshes.setCheapPixels(settings.cheapPixels);
-    gpu_->meshes.setShapeDetail(settings.shapeError, settings.smallestPixels);
+    gpu_->meshes.setShapeDetail(settings.shapeError, settings.smallestPixels, settings.flatDetail);
     gpu_->target.setSmoothEdges(settings.smoothEdges);
     warmUp();
 }

@@ -115,6 +115,16 @@ TEST_F(CullingGL, RoundShapesTakeTheSegmentsTheirSizeOnScreenNeedsAndFewerAtTheL
     }
 }
 
+TEST_F(CullingGL, FlatFacesAreCutIntoCellsTwiceAsLongAtTheLowTier) {
+    // A floor 20 by 30: 4 by 6 cells of 5 units at high, 2 by 3 of 10 at low; two triangles each.
+    shape(MeshKind::Plane, {0, -1, 10}, kRed, {20, 0, 30});
+    for (const auto& [tier, triangles] : {std::pair{RenderQuality::High, 48}, {RenderQuality::Low, 12}}) {
+        renderer->setQuality(tier);
+        frame();
+        EXPECT_EQ(renderer->stats().triangles, triangles) << (tier == RenderQuality::High ? "high" : "low");
+    }
+}
+
 TEST_F(CullingGL, ALongThinShapeTakesTheSegmentsOfItsWidthNotOfItsLength) {
     renderer->setQuality(RenderQuality::High);
     // A pole 0.3 wide and 12 long, its middle 12 ahead: its bounding ball is 100 times as wide on
