@@ -5,6 +5,7 @@
 
 #include "platform/render/Shaders.h"
 #include "platform/render/ShadowPass.h"
+#include "platform/render/ViewVolume.h"
 
 namespace ys {
 
@@ -50,7 +51,7 @@ void placeBlobs(std::span<const Aabb> shapes, const FrameView& view, const Vec3&
 
 BlobShadows::BlobShadows()
     : discs_(shaders::kBlobVertex, shaders::kBlobFragment),
-      darken_(shaders::kDarkenVertex, shaders::kDarkenFragment),
+      darken_(shaders::kFullScreenVertex, shaders::kDarkenFragment),
       vao_(GlVertexArray::create()),
       corners_(GlBuffer::create()),
       instances_(GlBuffer::create()),
@@ -95,7 +96,25 @@ int BlobShadows::draw(std::span<const Blob> blobs, const FrameView& view) {
     glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(blobs.size()));
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    // Colour times the alpha the discs left, alpha back to 1.
+    // Colour times the alpha the discs left, alpha back to 1, over the part of the picture the
+    // discs can reach: they lie near the camera, in the lower part of the screen.
+    const ViewVolume volume(view);
+    Vec4 reach(INFINITY, INFINITY, -INFINITY, -INFINITY);
+    for (const Blob& blob : blobs) {
+        const Vec4 box = volume.screenBox({blob.centre, blob.radius});
+        reach = Vec4(glm::min(Vec2(reach), Vec2(box)), glm::max(Vec2(reach.z, reach.w), Vec2(box.z, box.w)));
+    }
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const auto toPixels = [](float ndc, GLint size) {
+        return static_cast<GLint>(
+            std::clamp((ndc * 0.5f + 0.5f) * static_cast<float>(size), 0.0f, static_cast<float>(size)));
+    };
+    const GLint x0 = toPixels(reach.x, viewport[2]);
+    const GLint y0 = toPixels(reach.y, viewport[3]);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport[0] + x0, viewport[1] + y0, toPixels(reach.z, viewport[2]) + 1 - x0,
+              toPixels(reach.w, viewport[3]) + 1 - y0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_ZERO, GL_DST_ALPHA, GL_ONE, GL_ZERO);
@@ -103,6 +122,7 @@ int BlobShadows::draw(std::span<const Blob> blobs, const FrameView& view) {
     darken_.use();
     glBindVertexArray(emptyVao_.id());
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);

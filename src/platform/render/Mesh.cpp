@@ -15,6 +15,8 @@ constexpr float kPi = std::numbers::pi_v<float>;
 struct Builder {
     /// Around the axis of round shapes.
     int segments = kSegments;
+    /// Flat faces' cells are 2^cellShift times kMaxCell long.
+    int cellShift = 0;
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
@@ -97,8 +99,9 @@ int cellsAlong(float length) {
 
 /// A flat rectangle facing `n`, centred on `c`, spanning `u` and `v` (half extents) in a grid.
 void grid(Builder& b, const Vec3& c, const Vec3& n, const Vec3& u, const Vec3& v) {
-    const int nu = cellsAlong(2.0f * glm::length(u));
-    const int nv = cellsAlong(2.0f * glm::length(v));
+    const int merged = (1 << b.cellShift) - 1;
+    const int nu = (cellsAlong(2.0f * glm::length(u)) + merged) >> b.cellShift;
+    const int nv = (cellsAlong(2.0f * glm::length(v)) + merged) >> b.cellShift;
     const auto first = static_cast<std::uint32_t>(b.positions.size());
     for (int j = 0; j <= nv; ++j) {
         for (int i = 0; i <= nu; ++i) {
@@ -171,7 +174,9 @@ Mesh::Mesh(std::vector<Vec3> positions, std::vector<Vec3> normals, std::vector<V
 Mesh Mesh::build(const MeshShape& shape) {
     Builder b;
     const int detail = std::clamp<int>(shape.detail, 0, kCoarsest);
-    b.segments = kSegments >> detail;
+    const bool flat = shape.kind == MeshKind::Box || shape.kind == MeshKind::Plane;
+    b.segments = kSegments >> (flat ? 0 : detail);
+    b.cellShift = flat ? std::min(detail, 1) : 0;
     const int rings = kRings >> detail;
     const Vec3 size = glm::max(shape.size, Vec3(0.0f));
     const float radius = size.x * 0.5f;
@@ -216,7 +221,7 @@ ScaledShape scaledShapeOf(const MeshShape& shape) {
             if (size.x <= 0.0f || size.y <= 0.0f || size.z <= 0.0f) break;
             {
                 const Vec3 base(cut(size.x), cut(size.y), cut(size.z));
-                return {{MeshKind::Box, base, 0}, size / base};
+                return {{MeshKind::Box, base, shape.detail}, size / base};
             }
         case MeshKind::Sphere:
             if (size.x <= 0.0f) break;
@@ -236,7 +241,7 @@ ScaledShape scaledShapeOf(const MeshShape& shape) {
             if (size.x <= 0.0f || size.z <= 0.0f) break;
             {
                 const Vec3 base(cut(size.x), 1.0f, cut(size.z));
-                return {{MeshKind::Plane, base, 0}, {size.x / base.x, 1.0f, size.z / base.z}};
+                return {{MeshKind::Plane, base, shape.detail}, {size.x / base.x, 1.0f, size.z / base.z}};
             }
     }
     return {shape, Vec3(1.0f)};

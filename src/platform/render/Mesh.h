@@ -30,14 +30,15 @@ struct Aabb {
 struct MeshShape {
     MeshKind kind = MeshKind::Box;
     Vec3 size{1.0f};
-    /// Round shapes only: 0 is the full detail, each step halves the segments and rings (for
-    /// shapes a few pixels across).
+    /// 0 is the full detail. For round shapes each step halves the segments and rings (for
+    /// shapes a few pixels across); the coarsest has four segments, for a pixel or two. Flat
+    /// faces (boxes, planes) have one coarser step, of cells twice as long.
     std::uint8_t detail = 0;
     friend bool operator==(const MeshShape&, const MeshShape&) = default;
 };
 
 /// The coarsest MeshShape::detail.
-inline constexpr int kCoarsest = 2;
+inline constexpr int kCoarsest = 3;
 
 /// A shape drawn as a scaled copy of another: shapes that differ only in size share one mesh
 /// (and so one instanced draw) as long as they are cut into the same cells, which keeps the

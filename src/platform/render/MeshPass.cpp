@@ -76,6 +76,12 @@ MeshPass::Drawn& MeshPass::drawnOf(const std::shared_ptr<const Mesh>& mesh, cons
     drawn.scale = scaled.scale;
     drawn.centre = box.center();
     drawn.halfSize = box.size() * 0.5f;
+    drawn.flat = scaled.base.kind == MeshKind::Box || scaled.base.kind == MeshKind::Plane;
+    if (!drawn.flat) {
+        const Vec3 half = drawn.halfSize * glm::abs(drawn.scale);
+        const float ball = glm::length(half);
+        if (ball > 0.0f) drawn.roundShare = std::max(half.x, half.z) / ball;
+    }
     return drawn;
 }
 
@@ -91,11 +97,14 @@ const MeshPass::Buffers* MeshPass::buffersAt(Drawn& drawn, int detail) {
 
 namespace {
 
-/// The detail a round shape of this many pixels' radius needs: each step off halves its
-/// segments, which moves its outline by under half a pixel at these sizes.
-int detailFor(float pixelRadius) {
-    if (pixelRadius >= 24.0f) return 0;
-    if (pixelRadius >= 6.0f) return 1;
+/// The detail a round shape whose cross-section spans this many pixels' radius needs for its
+/// outline to stray by at most `pixelError`: each step off halves its segments, and a circle of
+/// 32, 16, 8 or 4 segments strays by about 0.5 %, 2 %, 8 % or 29 % of its radius.
+int detailFor(float pixelRadius, float pixelError) {
+    const float r = pixelRadius * (0.5f / pixelError);
+    if (r >= 24.0f) return 0;
+    if (r >= 6.0f) return 1;
+    if (r >= 1.5f) return 2;
     return kCoarsest;
 }
 
@@ -125,8 +134,11 @@ void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& tex
                 const BoundingSphere bounds = sphereAround(drawn.centre, drawn.halfSize, scaled);
                 const float depth = volume.depthOf(bounds.centre);
                 if (depth - bounds.radius > ViewVolume::kFarDistance) return;
+                const float pixels = volume.pixelRadius(bounds);
                 const Material& material = renderer->sharedMaterial();
-                Item item{buffersAt(drawn, detailFor(volume.pixelRadius(bounds))),
+                const int detail =
+                    drawn.flat ? flatDetail_ : detailFor(pixels * drawn.roundShare, shapeError_);
+                Item item{buffersAt(drawn, detail),
                           textures.picture(material.texture.name, assets),
                           material.lit,
                           depth,
@@ -136,6 +148,9 @@ void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& tex
                           Vec4(0.0f),
                           0};
                 if (!material.transparent) candidates_.push_back(item);
+                // A shape under a pixel across is drawn as a speck or not at all, by where it
+                // happens to fall; it still casts.
+                if (pixels < smallestPixels_) return;
                 if (volume.sees(bounds)) (material.transparent ? transparent_ : opaque_).push_back(item);
             }
         },
@@ -279,7 +294,6 @@ void MeshPass::drawOpaque(const FrameView& view, const SceneLighting& light, con
     program_.set("uTexture", 0);
     program_.set("uShadowMap", 1);
     program_.set("uShadowOn", shadow.on() ? 1.0f : 0.0f);
-    program_.set("uShadowTexel", 1.0f / static_cast<float>(shadow.size()));
     // Looked up a texel and a half off the surface: no self-shadowing stripes at any map size.
     program_.set("uShadowNormalOffset", 1.5f * shadow.worldTexel());
     program_.set("uLightDirection", light.direction);

@@ -58,6 +58,14 @@ class MeshPass {
 
     /// The low tier's cheaper pixels: light worked out per vertex, and no shadow map.
     void setCheapPixels(bool on) { lowTier_ = on; }
+    /// How far, in pixels, a round shape's outline may stray from its true curve (the fewer
+    /// segments the farther), the radius in pixels under which a shape is not drawn at all, and
+    /// the detail of flat faces (MeshShape::detail).
+    void setShapeDetail(float pixelError, float smallestPixels, int flatDetail) {
+        shapeError_ = pixelError;
+        smallestPixels_ = smallestPixels;
+        flatDetail_ = flatDetail;
+    }
 
     /// Fills the lists with one small box of each kind (opaque, transparent, caster), to draw
     /// once so the GL prepares its states; forgetWarmUp() empties them again.
@@ -107,6 +115,10 @@ class MeshPass {
         Vec3 scale;
         Vec3 centre;
         Vec3 halfSize;
+        /// The radius of a round shape's cross-section over its bounding ball's (1 for others):
+        /// a long thin cylinder needs the segments of its width, not of its length.
+        float roundShare = 1.0f;
+        bool flat = false;
     };
 
     Buffers& buffersOf(const std::shared_ptr<const Mesh>& mesh);
@@ -118,6 +130,9 @@ class MeshPass {
     /// Full and cheap pixels.
     std::array<ShaderProgram, 2> programs_;
     bool lowTier_ = false;
+    float shapeError_ = 0.5f;
+    float smallestPixels_ = 0.0f;
+    int flatDetail_ = 0;
     /// The plain white texture: shapes with it skip the texture fetch.
     GLuint white_ = 0;
     GlBuffer instanceBuffer_;

@@ -9,8 +9,14 @@ namespace ys {
 QualitySettings settingsOf(RenderQuality tier) {
     // Half the width and height is a quarter of the pixels to shade, the dearest part of a
     // frame on a software rasteriser; phones' own games drop their resolution the same way.
-    if (tier == RenderQuality::Low) return {0, 0, true, true, 0.5f};
-    return {4, 1024, false, false, 1.0f};
+    // The low tier's shapes may stray by a pixel of its coarser picture, and what is under half a
+    // pixel in radius (a single pixel of the picture at most) is left out: most of its vertices
+    // went on distant trees and bullets a few pixels across.
+    if (tier == RenderQuality::Low) return {0, 0, true, true, 0.5f, 1.0f, 0.5f, 1, false};
+    // Multisampling four times cost more than the rest of the high tier's frame together on a
+    // software rasteriser (its clear and resolve alone about 15 ms of 95); one smoothing pass
+    // over the finished scene costs a fraction of that.
+    return {0, 1024, false, false, 1.0f, 0.5f, 0.0f, 0, true};
 }
 
 RenderQuality tierForGlRenderer(std::string_view glRenderer) {

@@ -7,15 +7,17 @@
 
 namespace ys {
 
-/// How much the renderer spends on a frame. Low leaves out multisampling, draws the 3D scene at
-/// a lower resolution under a full-resolution UI and puts soft dark discs under things instead
-/// of a shadow map: software GL and weak phones keep their frame rate. Auto starts from what the GL
-/// renderer is and drops to Low when frames stay slow.
+/// How much the renderer spends on a frame. High smooths the scene's edges and casts shadows
+/// from a shadow map; Low draws the 3D scene at a lower resolution under a full-resolution UI,
+/// with coarser round shapes and soft dark discs under things instead of a shadow map:
+/// software GL and weak phones keep their frame rate. Auto starts from what the GL renderer is
+/// and drops to Low when frames stay slow.
 enum class RenderQuality : std::uint8_t { Auto, Low, High };
 
 /// What a tier draws with.
 struct QualitySettings {
-    int samples = 4;
+    /// Multisampling of the scene; 0 for none.
+    int samples = 0;
     /// Side of the shadow map in texels; 0 for none.
     int shadowSize = 1024;
     /// Light worked out per vertex.
@@ -25,6 +27,16 @@ struct QualitySettings {
     /// The 3D scene's width and height as a fraction of the window's, stretched to fill it; the
     /// screen-space UI is drawn at the window's own resolution on top.
     float sceneScale = 1.0f;
+    /// Pixels a round shape's outline may stray from its curve: the coarser the cheaper.
+    float shapeError = 0.5f;
+    /// Shapes whose bounding ball's radius spans fewer pixels than this are not drawn.
+    float smallestPixels = 0.0f;
+    /// Flat faces cut into cells twice as long (1) or not (0): the world bend's curve along a
+    /// 10-unit cell strays by under a pixel of the low tier's picture.
+    int flatDetail = 0;
+    /// The scene's stair-stepped edges smoothed in one pass over the finished picture, where
+    /// multisampling would cost more than the rest of the frame.
+    bool smoothEdges = false;
 };
 
 [[nodiscard]] QualitySettings settingsOf(RenderQuality tier);

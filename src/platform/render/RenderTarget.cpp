@@ -10,7 +10,9 @@
 namespace ys {
 
 RenderTarget::RenderTarget()
-    : stretchVao_(GlVertexArray::create()), stretch_(shaders::kStretchVertex, shaders::kStretchFragment) {}
+    : emptyVao_(GlVertexArray::create()),
+      stretch_(shaders::kStretchVertex, shaders::kStretchFragment),
+      smooth_(shaders::kFullScreenVertex, shaders::kSmoothEdgesFragment) {}
 
 bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight, int samples) {
     width_ = width;
@@ -31,7 +33,7 @@ bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight,
         log::line("renderer: no multisampled target here; drawing without multisampling");
         ok = false;
     }
-    if (scaled) {
+    if (scaled || smoothEdges_) {
         makeSingle();
         glBindFramebuffer(GL_FRAMEBUFFER, singleFbo_.id());
         drawing_ = Drawing::Single;
@@ -40,6 +42,13 @@ bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight,
         drawing_ = Drawing::Window;
     }
     return ok;
+}
+
+void RenderTarget::beginWindow(int width, int height) {
+    width_ = width;
+    height_ = height;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    drawing_ = Drawing::Window;
 }
 
 bool RenderTarget::makeMultisampled(int samples) {
@@ -74,7 +83,7 @@ void RenderTarget::makeSingle() {
         singleFbo_ = GlFramebuffer::create();
         singleDepth_ = GlRenderbuffer::create();
     }
-    // A texture, remade at each new size: storage made with glTexStorage2D cannot change.
+    // A texture's storage is fixed once given: each new size takes a new one.
     singleColor_ = GlTexture::create();
     glBindTexture(GL_TEXTURE_2D, singleColor_.id());
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, sceneWidth_, sceneHeight_);
@@ -82,6 +91,7 @@ void RenderTarget::makeSingle() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, singleDepth_.id());
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneWidth_, sceneHeight_);
     glBindFramebuffer(GL_FRAMEBUFFER, singleFbo_.id());
@@ -99,26 +109,30 @@ void RenderTarget::finish() {
         glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, sceneWidth_, sceneHeight_,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    // Drawn with a program of our own rather than blitted: the GL's blit builds its own shader
-    // on first use, which Mesa's software GL compiles anew at every start (about 60 ms), while
-    // ours comes from the shader cache. Sampled linearly, texel centres land on pixel centres
-    // when the sizes match, so an unscaled scene comes out exactly.
+    // Sampled linearly, texel centres land on pixel centres when the sizes match, so an
+    // unscaled scene comes out exactly.
+    const bool scaled = sceneWidth_ != width_ || sceneHeight_ != height_;
+    present(smoothEdges_ && !scaled && drawing_ == Drawing::Single ? smooth_ : stretch_);
+    drawing_ = Drawing::Window;
+}
+
+void RenderTarget::present(ShaderProgram& program) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width_, height_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    stretch_.use();
-    stretch_.set("uScene", 0);
+    program.use();
+    program.set("uScene", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, singleColor_.id());
-    glBindVertexArray(stretchVao_.id());
+    glBindVertexArray(emptyVao_.id());
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
-    drawing_ = Drawing::Window;
 }
+
 Image RenderTarget::readWindow(int width, int height) {
     Image image;
     image.width = width;

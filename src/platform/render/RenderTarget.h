@@ -7,19 +7,30 @@
 namespace ys {
 
 /// Where a frame's 3D scene is drawn: the window's framebuffer itself, or an offscreen one
-/// (multisampled, smaller than the window, or both) that is resolved and stretched into the
-/// window when the scene is done. Remakes its buffers when a size or the sample count changes.
+/// (multisampled, smaller than the window, or to be smoothed) that is resolved, stretched or
+/// smoothed into the window when the scene is done. Remakes its buffers when a size or the
+/// sample count changes.
 class RenderTarget {
   public:
+    /// Makes no GL object but a vertex array; its programs are built on first use.
+    RenderTarget();
+
     /// Binds the framebuffer to draw a scene of `sceneWidth` x `sceneHeight` pixels into, for a
     /// window of `width` x `height`. Returns false when this GL cannot make a multisampled
     /// target: the scene is then drawn without samples, and the caller should stop asking.
-    /// Makes no GL object but a vertex array; its program is built on first use.
-    RenderTarget();
     bool begin(int width, int height, int sceneWidth, int sceneHeight, int samples);
-    /// Brings the scene into the window's framebuffer (resolved, stretched) and binds that.
+    /// Binds the window's own framebuffer, for a frame without a 3D scene: nothing to resolve,
+    /// stretch or smooth.
+    void beginWindow(int width, int height);
+    /// Brings the scene into the window's framebuffer (resolved, stretched, smoothed) and binds
+    /// that.
     /// Leaves depth testing, blending and face culling off.
     void finish();
+
+    /// Whether a scene drawn without multisampling has its stair-stepped edges smoothed on its
+    /// way to the window, in one full-screen pass.
+    void setSmoothEdges(bool on) { smoothEdges_ = on; }
+    [[nodiscard]] bool smoothEdges() const { return smoothEdges_; }
 
     /// The window's framebuffer as an image, top row first and fully opaque.
     [[nodiscard]] static Image readWindow(int width, int height);
@@ -27,17 +38,24 @@ class RenderTarget {
   private:
     bool makeMultisampled(int samples);
     void makeSingle();
+    /// Draws the single target's picture over the whole window with `program`.
+    void present(ShaderProgram& program);
 
+    GlVertexArray emptyVao_;
+    // Drawn with programs of our own rather than blitted: the GL's blit builds its own shader
+    // on first use, which Mesa's software GL compiles anew at every start (about 60 ms), while
+    // ours come from the shader cache.
+    ShaderProgram stretch_;
+    ShaderProgram smooth_;
     GlFramebuffer msaaFbo_;
     GlRenderbuffer msaaColor_;
     GlRenderbuffer msaaDepth_;
     // A multisampled buffer can only be resolved into one of the same format, which the
     // window's own framebuffer need not have: resolve here first, then copy to the window. The
-    // same buffer, with a depth buffer of its own, holds a scene drawn smaller than the window.
+    // same picture, with a depth buffer of its own, holds a scene drawn smaller than the window
+    // or to be smoothed; it is a texture, so a full-screen pass can read it.
     GlFramebuffer singleFbo_;
     GlTexture singleColor_;
-    GlVertexArray stretchVao_;
-    ShaderProgram stretch_;
     GlRenderbuffer singleDepth_;
     int width_ = 0;
     int height_ = 0;
@@ -48,6 +66,7 @@ class RenderTarget {
     int msaaHeight_ = 0;
     int singleWidth_ = 0;
     int singleHeight_ = 0;
+    bool smoothEdges_ = false;
     enum class Drawing { Window, Multisampled, Single };
     /// Where the frame in progress is drawn.
     Drawing drawing_ = Drawing::Window;

@@ -114,6 +114,8 @@ void Renderer::applyTier() {
     if (!gpu_) return;
     if (settings.shadowSize > 0) gpu_->shadow.setSize(settings.shadowSize);
     gpu_->meshes.setCheapPixels(settings.cheapPixels);
+    gpu_->meshes.setShapeDetail(settings.shapeError, settings.smallestPixels, settings.flatDetail);
+    gpu_->target.setSmoothEdges(settings.smoothEdges);
     warmed_ = 0;
     // Before the first frame nothing is readied yet: prepare() and the frames do it. A tier
     // that changes once frames run is readied before the next frame draws with it.
@@ -233,7 +235,8 @@ std::array<bool, Renderer::kWarmSteps> Renderer::stepsFor(World& world) {
     bool worldUi = false;
     for (const UiQuad& q : g.ui) worldUi = worldUi || q.worldSpace;
     if (!meshes && !particles && !trails && !worldUi) return needs;
-    const bool offscreen = samples_ > 1 || sceneWidth() != width_ || sceneHeight() != height_;
+    const bool offscreen =
+        samples_ > 1 || g.target.smoothEdges() || sceneWidth() != width_ || sceneHeight() != height_;
     if (offscreen) need(WarmStep::Stretch);
     if (worldUi || trails) need(WarmStep::SceneUi);
     if (meshes) {
@@ -338,7 +341,7 @@ void Renderer::draw(World& world) {
         if (!g.target.begin(width_, height_, sceneWidth(), sceneHeight(), samples_)) samples_ = 0;
         glViewport(0, 0, sceneWidth(), sceneHeight());
     } else {
-        g.target.begin(width_, height_, width_, height_, 0);
+        g.target.beginWindow(width_, height_);
         glViewport(0, 0, width_, height_);
     }
     const Color clear = camera != nullptr ? camera->clearColor : Color(0.1f, 0.1f, 0.12f, 1.0f);

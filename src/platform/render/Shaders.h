@@ -108,7 +108,6 @@ inline constexpr const char* kMeshFragment =
     "uniform float uTextured;\n"
     "uniform mediump sampler2DShadow uShadowMap;\n"
     "uniform float uShadowOn;\n"
-    "uniform highp float uShadowTexel;\n"
     "in vec3 vNormal;\n"
     "in highp vec3 vWorld;\n"
     "#ifndef YS_NO_SHADOW_MAP\n"
@@ -117,7 +116,9 @@ inline constexpr const char* kMeshFragment =
     "in vec2 vUv;\n"
     "in vec4 vColor;\n"
     "out vec4 fragColor;\n"
-    // Four filtered taps: soft-edged shadows without a blur pass.
+    // One filtered tap: the map compares the four texels around the point and blends them, so
+    // the shadow's edge is a texel's soft ramp. Four taps blurred it wider at a quarter of the
+    // high tier's shading.
     "float lightReaching() {\n"
     "#ifdef YS_NO_SHADOW_MAP\n"
     "    return 1.0;\n"
@@ -126,12 +127,7 @@ inline constexpr const char* kMeshFragment =
     "    highp vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;\n"
     "    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;\n"
     "    highp float z = p.z - 0.0012;\n"
-    "    highp float t = uShadowTexel * 1.2;\n"
-    "    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), z));\n"
-    "    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), z));\n"
-    "    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), z));\n"
-    "    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), z));\n"
-    "    return s * 0.25;\n"
+    "    return texture(uShadowMap, vec3(p.xy, z));\n"
     "#endif\n"
     "}\n"
     "void main() {\n"
@@ -274,7 +270,7 @@ inline constexpr const char* kBlobFragment =
     "}\n";
 
 /// One triangle over the whole target, made from the vertex number alone.
-inline constexpr const char* kDarkenVertex =
+inline constexpr const char* kFullScreenVertex =
     "#version 300 es\n"
     "void main() {\n"
     "    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));\n"
@@ -307,6 +303,42 @@ inline constexpr const char* kStretchFragment =
     "out vec4 fragColor;\n"
     "void main() {\n"
     "    fragColor = texture(uScene, vUv);\n"
+    "}\n";
+
+/// The scene copied to the window, as large as it, with its stair-stepped edges smoothed: a
+/// pixel whose brightness stands out from its four neighbours' is blended with the neighbour
+/// across the edge, by how much it stands out. Flat areas and long straight edges along the
+/// pixel grid keep their own colour; a slanted edge's steps become a ramp a pixel or two wide.
+/// Unfiltered reads of five texels: on a software rasteriser a filtered read costs several.
+inline constexpr const char* kSmoothEdgesFragment =
+    "#version 300 es\n"
+    "precision mediump float;\n"
+    "uniform sampler2D uScene;\n"
+    "out vec4 fragColor;\n"
+    "const vec3 kLuma = vec3(0.299, 0.587, 0.114);\n"
+    "void main() {\n"
+    "    ivec2 p = ivec2(gl_FragCoord.xy);\n"
+    "    ivec2 last = textureSize(uScene, 0) - 1;\n"
+    "    vec3 m = texelFetch(uScene, p, 0).rgb;\n"
+    "    vec3 n = texelFetch(uScene, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;\n"
+    "    vec3 s = texelFetch(uScene, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;\n"
+    "    vec3 e = texelFetch(uScene, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;\n"
+    "    vec3 w = texelFetch(uScene, ivec2(max(p.x - 1, 0), p.y), 0).rgb;\n"
+    "    float lm = dot(m, kLuma);\n"
+    "    float ln = dot(n, kLuma);\n"
+    "    float ls = dot(s, kLuma);\n"
+    "    float le = dot(e, kLuma);\n"
+    "    float lw = dot(w, kLuma);\n"
+    "    float lo = min(lm, min(min(ln, ls), min(le, lw)));\n"
+    "    float hi = max(lm, max(max(ln, ls), max(le, lw)));\n"
+    "    float range = hi - lo;\n"
+    // Across a horizontal edge the brightness bends more from north to south than east to west.
+    "    bool horizontal = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm);\n"
+    "    vec3 across = horizontal ? (abs(ln - lm) >= abs(ls - lm) ? n : s)\n"
+    "                             : (abs(le - lm) >= abs(lw - lm) ? e : w);\n"
+    "    float standsOut = clamp(abs((ln + ls + le + lw) * 0.25 - lm) / max(range, 1e-4) * 2.0, 0.0, 1.0);\n"
+    "    float blend = range < 0.04 ? 0.0 : 0.5 * smoothstep(0.0, 1.0, standsOut);\n"
+    "    fragColor = vec4(mix(m, across, blend), 1.0);\n"
     "}\n";
 
 #undef YS_BEND_GLSL

@@ -65,6 +65,8 @@ TEST_F(CullingGL, ShapesShrunkToNothingOrInactiveAreNeitherDrawnNorCast) {
 }
 
 TEST_F(CullingGL, ShapesBehindTheCameraOrPastTheFarDistanceAreNotDrawn) {
+    // The low tier also leaves out shapes under a pixel, which a box this far away is.
+    renderer->setQuality(RenderQuality::High);
     shape(MeshKind::Box, {0, 0, 5}, kRed);
     auto& other = shape(MeshKind::Box, {0, 0, 5}, kRed);
     struct Case {
@@ -84,6 +86,56 @@ TEST_F(CullingGL, ShapesBehindTheCameraOrPastTheFarDistanceAreNotDrawn) {
         frame();
         EXPECT_EQ(renderer->stats().objects, c.drawn) << c.what;
     }
+}
+
+TEST_F(CullingGL, RoundShapesTakeTheSegmentsTheirSizeOnScreenNeedsAndFewerAtTheLowTier) {
+    // A ball of diameter 1 straight ahead; its triangles at each detail: 32 segments by 16
+    // rings, 16 by 8, 8 by 4 and 4 by 2, less the slivers at the poles. The low tier's picture
+    // has half the pixels across and allows a pixel's stray where the high allows half of one,
+    // so it steps down twice as near; what spans under half of its pixels goes.
+    auto& ball = shape(MeshKind::Sphere, {0, 0, 4}, kRed);
+    struct Case {
+        float depth;
+        int high;
+        int low;
+    };
+    const Case cases[] = {
+        {4.0f, 960, 224}, {12.0f, 224, 48}, {50.0f, 48, 8}, {150.0f, 8, 8}, {270.0f, 8, 0},
+    };
+    for (const Case& c : cases) {
+        ball.object().transform().setPosition({0, 0, c.depth});
+        for (const auto& [tier, triangles] :
+             {std::pair{RenderQuality::High, c.high}, {RenderQuality::Low, c.low}}) {
+            renderer->setQuality(tier);
+            frame();
+            EXPECT_EQ(renderer->stats().triangles, triangles)
+                << "at depth " << c.depth << (tier == RenderQuality::High ? ", high" : ", low");
+            EXPECT_EQ(renderer->stats().objects, triangles > 0 ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(CullingGL, FlatFacesAreCutIntoCellsTwiceAsLongAtTheLowTier) {
+    // A floor 20 by 30: 4 by 6 cells of 5 units at high, 2 by 3 of 10 at low; two triangles each.
+    shape(MeshKind::Plane, {0, -1, 10}, kRed, {20, 0, 30});
+    for (const auto& [tier, triangles] : {std::pair{RenderQuality::High, 48}, {RenderQuality::Low, 12}}) {
+        renderer->setQuality(tier);
+        frame();
+        EXPECT_EQ(renderer->stats().triangles, triangles) << (tier == RenderQuality::High ? "high" : "low");
+    }
+}
+
+TEST_F(CullingGL, ALongThinShapeTakesTheSegmentsOfItsWidthNotOfItsLength) {
+    renderer->setQuality(RenderQuality::High);
+    // A pole 0.3 wide and 12 long, its middle 12 ahead: its bounding ball is 100 times as wide on
+    // screen as the pole, and would ask for the full 32 segments. It is cut into three cells
+    // along its length (for the world bend): two triangles per segment per cell, one per
+    // segment in each cap.
+    shape(MeshKind::Cylinder, {0, 0, 12}, kRed, {0.3f, 12.0f, 0.3f});
+    frame();
+    const int segments = renderer->stats().triangles / (3 * 2 + 2);
+    EXPECT_EQ(renderer->stats().triangles % (3 * 2 + 2), 0);
+    EXPECT_EQ(segments, 16) << "about 7 pixels' radius, which half a pixel's stray gives 16";
 }
 
 TEST_F(CullingGL, AShapeOutOfViewStillCastsItsShadowIntoViewAtTheHighTier) {

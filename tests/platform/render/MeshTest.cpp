@@ -76,9 +76,13 @@ TEST(ScaledShape, TheScaledBaseIsTheShapeVertexForVertex) {
         {MeshKind::Cone, {2.0f, 1.5f, 2.0f}},
         {MeshKind::Capsule, {0.22f, 0.75f, 0.22f}},
         {MeshKind::Plane, {9.0f, 0.0f, 300.0f}},
+        {MeshKind::Plane, {9.0f, 0.0f, 300.0f}, 1},
+        {MeshKind::Box, {0.4f, 3.0f, 12.0f}, 1},
+        {MeshKind::Capsule, {0.22f, 0.75f, 0.22f}, kCoarsest},
     };
     for (const MeshShape& shape : shapes) {
         const ScaledShape scaled = scaledShapeOf(shape);
+        EXPECT_EQ(scaled.base.detail, shape.detail);
         const Mesh mesh = Mesh::build(shape);
         const Mesh base = Mesh::build(scaled.base);
         ASSERT_EQ(base.positions().size(), mesh.positions().size())

@@ -38,11 +38,16 @@ TEST(RenderQuality, TheFlagNamesEachQuality) {
     EXPECT_EQ(parseQuality(""), std::nullopt);
 }
 
-TEST(RenderQuality, LowDropsMultisamplingAndTheShadowMapAndHalvesTheScene) {
+TEST(RenderQuality, LowDropsTheSmoothingAndTheShadowMapHalvesTheSceneAndCoarsensShapes) {
     const QualitySettings low = settingsOf(RenderQuality::Low);
     const QualitySettings high = settingsOf(RenderQuality::High);
     EXPECT_LE(low.samples, 1);
-    EXPECT_EQ(high.samples, 4);
+    EXPECT_LE(high.samples, 1) << "smoothed in one pass instead";
+    EXPECT_TRUE(high.smoothEdges);
+    EXPECT_FALSE(low.smoothEdges) << "the stretch softens its edges already";
+    EXPECT_GT(low.shapeError, high.shapeError);
+    EXPECT_EQ(high.smallestPixels, 0.0f) << "the high tier draws every shape in view";
+    EXPECT_GT(low.smallestPixels, 0.0f);
     EXPECT_EQ(low.shadowSize, 0);
     EXPECT_TRUE(low.blobShadows) << "discs on the ground instead";
     EXPECT_GT(high.shadowSize, 0);

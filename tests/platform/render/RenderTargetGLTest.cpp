@@ -1,4 +1,5 @@
-// The target a frame is drawn into, with and without multisampling, as the window changes size.
+// The target a frame is drawn into, with and without multisampling, as the window changes size,
+// and the high tier's smoothing of the scene's edges on its way to the window.
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
@@ -29,6 +30,35 @@ TEST_P(RenderTargetGL, EachFrameFillsTheSizeOfItsOwnViewport) {
             EXPECT_LT(glm::length(Vec3(image.pixel(x, y)) - Vec3(kClear)), 1.5f / 255.0f)
                 << w << "x" << h << " corner " << x << "," << y;
     }
+}
+
+class SmoothEdgesGL : public test::RenderFixture {};
+
+TEST_F(SmoothEdgesGL, TheHighTiersSlantedEdgesStepThroughTheColoursBetween) {
+    renderer->setQuality(RenderQuality::High);
+    // A wide red box turned 20 degrees: its top edge climbs a pixel every three across.
+    auto& box = shape(MeshKind::Box, {0, 0, 6}, kTargetRed, {3.0f, 3.0f, 0.1f});
+    box.object().transform().setEulerAngles({0, 0, 20});
+    const Image image = frame();
+    const auto between = [](const Color& c) {
+        return glm::length(Vec3(c) - Vec3(kTargetRed)) > 0.15f && glm::length(Vec3(c) - Vec3(kClear)) > 0.15f;
+    };
+    // Down each column in the middle third, from the clear colour above into the box.
+    int columns = 0;
+    int softened = 0;
+    for (int x = kWidth / 3; x < 2 * kWidth / 3; ++x) {
+        int y = 0;
+        while (y < kHeight && glm::length(Vec3(image.pixel(x, y)) - Vec3(kClear)) < 0.15f) ++y;
+        if (y == kHeight) continue;
+        ++columns;
+        if (between(image.pixel(x, y))) ++softened;
+    }
+    ASSERT_GT(columns, kWidth / 4) << "the edge crosses the middle third";
+    EXPECT_GT(softened, columns / 2) << "most steps of the edge are blended";
+    EXPECT_TRUE(glm::length(Vec3(image.pixel(kWidth / 2, kHeight / 2)) - Vec3(kTargetRed)) < 1.5f / 255.0f)
+        << "inside, the box keeps its own colour";
+    EXPECT_TRUE(glm::length(Vec3(image.pixel(2, 2)) - Vec3(kClear)) < 1.5f / 255.0f)
+        << "and so does the clear";
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, RenderTargetGL, ::testing::Values(0, 4),
