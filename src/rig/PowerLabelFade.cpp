@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
@@ -69,11 +70,14 @@ void PowerLabelFade::afterFrame() {
     // Looked up once a frame, not once per label: both are searches of the scene.
     const Camera* camera = Camera::main(world());
     const float bend = bendSize();
+    // The camera stands still while the labels are measured: its mapping is taken once.
+    std::optional<Camera::ScreenMapping> screen;
+    if (camera != nullptr) screen = camera->screenMapping();
     gatherCanvases(world(), canvases_);
     for (Canvas* canvas : canvases_) {
         const SceneObject& label = canvas->object();
         if (canvas->space != CanvasSpace::World || !onADoor(label)) continue;
-        const Box now = camera != nullptr ? labelBox(label, *camera, bend) : Box{};
+        const Box now = camera != nullptr ? boxThrough(label, *camera, *screen, bend) : Box{};
         seenNow_.push_back({&label, now});
         if (now.empty()) continue;
         Box reach = now;
@@ -105,14 +109,19 @@ PowerLabelFade::Box PowerLabelFade::labelBox(const SceneObject& label) const {
 
 PowerLabelFade::Box PowerLabelFade::labelBox(const SceneObject& label, const Camera& camera,
                                              float bend) const {
-    corners_.clear();
-    UiSystem::of(world()).drawnCorners(label, deviceScreen(world()), corners_);
-    return projectedBox(label, camera, bend, corners_);
+    return boxThrough(label, camera, camera.screenMapping(), bend);
 }
 
-PowerLabelFade::Box PowerLabelFade::projectedBox(const SceneObject& label, const Camera& camera, float bend,
+PowerLabelFade::Box PowerLabelFade::boxThrough(const SceneObject& label, const Camera& camera,
+                                               const Camera::ScreenMapping& screen, float bend) const {
+    corners_.clear();
+    UiSystem::of(world()).drawnCorners(label, deviceScreen(world()), corners_);
+    return projectedBox(label, camera, screen, bend, corners_);
+}
+
+PowerLabelFade::Box PowerLabelFade::projectedBox(const SceneObject& label, const Camera& camera,
+                                                 const Camera::ScreenMapping& screen, float bend,
                                                  const std::vector<Vec3>& corners) const {
-    const Camera::ScreenMapping screen = camera.screenMapping();
     Projected* last = nullptr;
     for (Projected& p : projected_)
         if (p.label == &label) last = &p;

@@ -83,7 +83,11 @@ class PowerLabelFade : public Behaviour {
         std::vector<Vec3> corners;
         Box box;
     };
-    [[nodiscard]] Box projectedBox(const SceneObject& label, const Camera& camera, float bend,
+    /// labelBox through a mapping of the camera taken beforehand.
+    [[nodiscard]] Box boxThrough(const SceneObject& label, const Camera& camera,
+                                 const Camera::ScreenMapping& screen, float bend) const;
+    [[nodiscard]] Box projectedBox(const SceneObject& label, const Camera& camera,
+                                   const Camera::ScreenMapping& screen, float bend,
                                    const std::vector<Vec3>& corners) const;
 
     bool yielding_ = false;

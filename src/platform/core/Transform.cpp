@@ -1,6 +1,6 @@
 #include "platform/core/Transform.h"
 
-#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/SceneObject.h"
 
@@ -11,10 +11,33 @@ Transform* Transform::parent() const {
     return p != nullptr ? &p->transform() : nullptr;
 }
 
+namespace {
+
+/// `a * b` for two matrices whose last rows are (0, 0, 0, 1), as every transform's are: the
+/// terms the full product would add are exact zeros and ones, so it is the same matrix for a
+/// quarter of the work. The world matrices of the animated limbs are composed every frame.
+Mat4 transformAffineProduct(const Mat4& a, const Mat4& b) {
+    const Vec3 a0(a[0]);
+    const Vec3 a1(a[1]);
+    const Vec3 a2(a[2]);
+    Mat4 m;
+    for (int i = 0; i < 3; ++i) m[i] = Vec4(a0 * b[i][0] + a1 * b[i][1] + a2 * b[i][2], 0.0f);
+    m[3] = Vec4(a0 * b[3][0] + a1 * b[3][1] + a2 * b[3][2] + Vec3(a[3]), 1.0f);
+    return m;
+}
+
+}  // namespace
+
 Mat4 Transform::localMatrix() const {
-    Mat4 m = glm::translate(Mat4(1.0f), localPosition_);
-    m *= glm::mat4_cast(localRotation_);
-    return glm::scale(m, localScale_);
+    // Translation times rotation times scale, written out: the rotation's columns scaled, then
+    // the position.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    Mat4 m;
+    m[0] = Vec4(r[0] * localScale_.x, 0.0f);
+    m[1] = Vec4(r[1] * localScale_.y, 0.0f);
+    m[2] = Vec4(r[2] * localScale_.z, 0.0f);
+    m[3] = Vec4(localPosition_, 1.0f);
+    return m;
 }
 
 void Transform::markStale() {
@@ -28,7 +51,7 @@ void Transform::refresh() const {
     const Transform* p = parent();
     if (p != nullptr) {
         if (p->stale_) p->refresh();
-        world_ = p->world_ * localMatrix();
+        world_ = transformAffineProduct(p->world_, localMatrix());
         worldRotation_ = glm::normalize(p->worldRotation_ * localRotation_);
         worldScale_ = p->worldScale_ * localScale_;
     } else {

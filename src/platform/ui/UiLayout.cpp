@@ -33,7 +33,10 @@ const Canvas* layoutRoot(const SceneObject& object) {
 namespace ui_detail {
 
 RectValues rectValues(const SceneObject& object, bool landscape) {
-    if (const auto* l = object.getComponent<LandscapeRect>(); landscape && l != nullptr && l->enabled())
+    // Portrait asks for no landscape rect: every layout check reads these, and each type asked
+    // takes one of the object's few remembered look-ups.
+    if (const auto* l = landscape ? object.getComponent<LandscapeRect>() : nullptr;
+        l != nullptr && l->enabled())
         return {l->anchorMin, l->anchorMax, l->pivot, l->sizeDelta, l->position};
     RectValues r;
     if (const auto* rect = object.getComponent<UiRect>())

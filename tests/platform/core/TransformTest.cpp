@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/core/SceneGraph.h"
 
 namespace ys {
@@ -166,6 +168,44 @@ TEST(TransformCache, ReadsAreWhatTheChainGivesBitForBit) {
     EXPECT_EQ(firstRotation, glm::normalize(glm::normalize(c.root.transform().localRotation() *
                                                            c.middle.transform().localRotation()) *
                                             c.leaf.transform().localRotation()));
+}
+
+TEST(TransformCache, WrittenOutMatricesEqualTheGeneralProducts) {
+    // The local and world matrices skip the product's terms that are exact zeros and ones;
+    // what is left must give the general products' values, mirrored and flattened scales too.
+    struct Case {
+        const char* name;
+        Vec3 scale;
+        Vec3 leafScale;
+    };
+    const Case cases[] = {
+        {"uneven", {1.5f, 0.7f, 1.1f}, {1.0f, 1.0f, 1.0f}},
+        {"mirrored", {-1.0f, 2.0f, 1.0f}, {0.5f, 0.5f, -3.0f}},
+        {"flattened", {1.0f, 0.0f, 1.0f}, {2.0f, 2.0f, 2.0f}},
+    };
+    const auto general = [](const Transform& t) {
+        return glm::scale(glm::translate(Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()),
+                          t.localScale());
+    };
+    for (const Case& k : cases) {
+        Chain c;
+        c.root.transform().setLocalPosition({4.0f, -0.25f, 17.0f});
+        c.root.transform().setLocalEulerAngles({0.0f, 90.0f, 0.0f});
+        c.middle.transform().setLocalScale(k.scale);
+        c.middle.transform().setLocalEulerAngles({31.0f, -12.0f, 77.0f});
+        c.middle.transform().setLocalPosition({0.0f, 1.0f, -2.5f});
+        c.leaf.transform().setLocalScale(k.leafScale);
+        c.leaf.transform().setLocalEulerAngles({5.0f, 200.0f, -40.0f});
+        c.leaf.transform().setLocalPosition({0.3f, -2.0f, 9.0f});
+        for (const SceneObject* o : {&c.root, &c.middle, &c.leaf})
+            EXPECT_EQ(o->transform().localMatrix(), general(o->transform())) << k.name << " " << o->name();
+        EXPECT_EQ(c.middle.transform().localToWorld(),
+                  general(c.root.transform()) * general(c.middle.transform()))
+            << k.name;
+        EXPECT_EQ(c.leaf.transform().localToWorld(),
+                  general(c.root.transform()) * general(c.middle.transform()) * general(c.leaf.transform()))
+            << k.name;
+    }
 }
 
 TEST(TransformCache, ChildrenAddedOrAdoptedReadTheirNewParent) {
