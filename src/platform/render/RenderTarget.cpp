@@ -11,7 +11,7 @@ namespace ys {
 
 RenderTarget::RenderTarget()
     : emptyVao_(GlVertexArray::create()),
-      stretch_(shaders::kStretchVertex, shaders::kStretchFragment),
+      stretch_(shaders::kFullScreenVertex, shaders::kStretchFragment),
       smooth_(shaders::kFullScreenVertex, shaders::kSmoothEdgesFragment) {}
 
 bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight, int samples) {
@@ -109,8 +109,7 @@ void RenderTarget::finish() {
         glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, sceneWidth_, sceneHeight_,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    // Sampled linearly, texel centres land on pixel centres when the sizes match, so an
-    // unscaled scene comes out exactly.
+    // Read unfiltered, a scene as large as the window comes out exactly.
     const bool scaled = sceneWidth_ != width_ || sceneHeight_ != height_;
     present(smoothEdges_ && !scaled && drawing_ == Drawing::Single ? smooth_ : stretch_);
     drawing_ = Drawing::Window;
@@ -125,6 +124,9 @@ void RenderTarget::present(ShaderProgram& program) {
     glDepthMask(GL_FALSE);
     program.use();
     program.set("uScene", 0);
+    if (&program == &stretch_)
+        program.set("uToScene", Vec3(static_cast<float>(sceneWidth_) / static_cast<float>(width_),
+                                     static_cast<float>(sceneHeight_) / static_cast<float>(height_), 0.0f));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, singleColor_.id());
     glBindVertexArray(emptyVao_.id());

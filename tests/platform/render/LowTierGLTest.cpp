@@ -64,6 +64,33 @@ TEST_F(LowTierGL, TheSceneIsDrawnAtHalfTheResolutionAndFillsTheWindow) {
     EXPECT_NEAR(column[1], column[0], 1.5) << "the same place at both tiers";
 }
 
+TEST_F(LowTierGL, EachScenePixelCoversItsOwnBlockOfTheWindowWithNoBlendAtEdges) {
+    // A round shape's slanted outline: a filtered stretch would leave colours between red and
+    // the clear along it.
+    shape(MeshKind::Sphere, {0, 0, 6}, kLowTierRed, Vec3(2.0f));
+    renderer->setQuality(RenderQuality::Low);
+    const Image image = frame();
+    int red = 0;
+    int between = 0;
+    int unlikeTwin = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Vec4 p = image.pixel(x, y);
+            if (pixelNear(p, kLowTierRed)) {
+                ++red;
+            } else if (!pixelNear(p, kClear)) {
+                ++between;
+            }
+            // The window pixel's twin in the same 2 x 2 block.
+            const Vec4 twin = image.pixel(x ^ 1, y ^ 1);
+            if (glm::length(p - twin) > 0.01f) ++unlikeTwin;
+        }
+    }
+    EXPECT_GT(red, 1000) << "the sphere is in view";
+    EXPECT_EQ(between, 0);
+    EXPECT_EQ(unlikeTwin, 0);
+}
+
 TEST_F(LowTierGL, TheScreensUiStaysSharpOverTheSmallerScene) {
     renderer->setQuality(RenderQuality::Low);
     Device::of(world).setScreenSize(kWidth, kHeight);
