@@ -37,6 +37,13 @@ bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight,
         makeSingle();
         glBindFramebuffer(GL_FRAMEBUFFER, singleFbo_.id());
         drawing_ = Drawing::Single;
+        // Only scene rows wholly under the bar are left out, so its edge never shows a gap, and
+        // one more is kept: the smoothing reads a pixel's neighbours.
+        const int hidden = std::clamp(coveredRows_, 0, height_) * sceneHeight_ / height_ - 1;
+        if (hidden > 0) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, hidden, sceneWidth_, sceneHeight_ - hidden);
+        }
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         drawing_ = Drawing::Window;
@@ -103,6 +110,7 @@ void RenderTarget::makeSingle() {
 
 void RenderTarget::finish() {
     if (drawing_ == Drawing::Window) return;
+    glDisable(GL_SCISSOR_TEST);
     if (drawing_ == Drawing::Multisampled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_.id());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, singleFbo_.id());
@@ -129,9 +137,15 @@ void RenderTarget::present(ShaderProgram& program) {
                                      static_cast<float>(sceneHeight_) / static_cast<float>(height_), 0.0f));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, singleColor_.id());
+    const int covered = std::clamp(coveredRows_, 0, height_);
+    if (covered > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, covered, width_, height_ - covered);
+    }
     glBindVertexArray(emptyVao_.id());
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
 }
 

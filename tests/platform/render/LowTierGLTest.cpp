@@ -112,6 +112,51 @@ TEST_F(LowTierGL, TheScreensUiStaysSharpOverTheSmallerScene) {
     EXPECT_TRUE(pixelNear(image.pixel(91, row), kClear)) << "nor to the right";
 }
 
+TEST_F(LowTierGL, TheSceneLeavesOutOnlyTheRowsAnOpaqueBarOfTheUiCovers) {
+    renderer->setQuality(RenderQuality::Low);
+    Device::of(world).setScreenSize(kWidth, kHeight);
+    UiSystem::of(world);
+    SceneObject& screen = world.createObject("Canvas");
+    screen.addComponent<Canvas>();
+    // Red from the middle of the window down past its bottom edge.
+    shape(MeshKind::Box, {0, -2.0f, 5}, kLowTierRed, {6, 4, 1});
+    constexpr Color kBar{0.0f, 1.0f, 0.0f, 1.0f};
+    struct Case {
+        const char* what;
+        float alpha;
+        float widthShare;
+        float lift;
+        int covered;
+    };
+    // The reference canvas is six times this window: 240 units are 40 window pixels.
+    for (const Case& c :
+         {Case{"opaque, as wide as the window", 1.0f, 1.0f, 0.0f, 40},
+          Case{"see-through", 0.5f, 1.0f, 0.0f, 0}, Case{"narrower than the window", 1.0f, 0.9f, 0.0f, 0},
+          Case{"off the bottom edge", 1.0f, 1.0f, 60.0f, 0}}) {
+        SCOPED_TRACE(c.what);
+        SceneObject& bar = world.createObject("Bar", &screen);
+        auto& rect = bar.addComponent<UiRect>();
+        rect.anchorMin = {0.5f - c.widthShare / 2, 0.0f};
+        rect.anchorMax = {0.5f + c.widthShare / 2, 0.0f};
+        rect.pivot = {0.5f, 0.0f};
+        rect.sizeDelta = {0.0f, 240.0f};
+        rect.setAnchoredPosition({0.0f, c.lift});
+        bar.addComponent<UiImage>().color = Color(kBar.r, kBar.g, kBar.b, c.alpha);
+
+        const Image image = frame();
+        EXPECT_EQ(renderer->stats().coveredRows, c.covered);
+        const int barTop = kHeight - 40 - static_cast<int>(c.lift / 6.0f);
+        EXPECT_TRUE(pixelNear(image.pixel(kWidth / 2, barTop - 1), kLowTierRed)) << "the scene over the bar";
+        if (c.lift > 0.0f)
+            EXPECT_TRUE(pixelNear(image.pixel(kWidth / 2, kHeight - 1), kLowTierRed)) << "and under it";
+        if (c.covered > 0) {
+            EXPECT_TRUE(pixelNear(image.pixel(kWidth / 2, kHeight - 40), kBar)) << "the bar's top row";
+            EXPECT_TRUE(pixelNear(image.pixel(kWidth / 2, kHeight - 1), kBar));
+        }
+        bar.setActive(false);
+    }
+}
+
 TEST_F(LowTierGL, ADarkDiscLiesUnderAShapeAtTheLowTierAndNoneAtTheHigh) {
     sunlitFloor();
     // Half a unit over the floor: the camera sees the floor right under it, and aside.
