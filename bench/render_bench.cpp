@@ -86,6 +86,7 @@ void report(benchmark::State& state, const Renderer& renderer) {
     state.counters["shadowCasters"] = s.shadowCasters;
     state.counters["particles"] = s.particles;
     state.counters["uiQuads"] = s.uiQuads;
+    state.counters["coveredRows"] = s.coveredRows;
     state.counters["triangles"] = s.triangles;
 }
 

@@ -112,9 +112,16 @@ int BlobShadows::draw(std::span<const Blob> blobs, const FrameView& view) {
     };
     const GLint x0 = toPixels(reach.x, viewport[2]);
     const GLint y0 = toPixels(reach.y, viewport[3]);
+    // Within the rows the frame draws at all, when it leaves some out.
+    const bool outer = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    GLint box[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
+    if (outer) glGetIntegerv(GL_SCISSOR_BOX, box);
+    const GLint left = std::max(viewport[0] + x0, box[0]);
+    const GLint bottom = std::max(viewport[1] + y0, box[1]);
+    const GLint right = std::min(viewport[0] + toPixels(reach.z, viewport[2]) + 1, box[0] + box[2]);
+    const GLint top = std::min(viewport[1] + toPixels(reach.w, viewport[3]) + 1, box[1] + box[3]);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(viewport[0] + x0, viewport[1] + y0, toPixels(reach.z, viewport[2]) + 1 - x0,
-              toPixels(reach.w, viewport[3]) + 1 - y0);
+    glScissor(left, bottom, std::max(right - left, 0), std::max(top - bottom, 0));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_ZERO, GL_DST_ALPHA, GL_ONE, GL_ZERO);
@@ -122,7 +129,11 @@ int BlobShadows::draw(std::span<const Blob> blobs, const FrameView& view) {
     darken_.use();
     glBindVertexArray(emptyVao_.id());
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDisable(GL_SCISSOR_TEST);
+    if (outer) {
+        glScissor(box[0], box[1], box[2], box[3]);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     glEnable(GL_DEPTH_TEST);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);

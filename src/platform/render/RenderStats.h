@@ -15,6 +15,9 @@ struct RenderStats {
     int particles = 0;
     int uiQuads = 0;
     int triangles = 0;
+    /// Window rows at the bottom that an opaque bar of the screen's UI covers: the scene is
+    /// neither drawn nor stretched there.
+    int coveredRows = 0;
 };
 
 }  // namespace ys

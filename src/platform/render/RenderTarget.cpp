@@ -11,7 +11,7 @@ namespace ys {
 
 RenderTarget::RenderTarget()
     : emptyVao_(GlVertexArray::create()),
-      stretch_(shaders::kStretchVertex, shaders::kStretchFragment),
+      stretch_(shaders::kFullScreenVertex, shaders::kStretchFragment),
       smooth_(shaders::kFullScreenVertex, shaders::kSmoothEdgesFragment) {}
 
 bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight, int samples) {
@@ -37,6 +37,13 @@ bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight,
         makeSingle();
         glBindFramebuffer(GL_FRAMEBUFFER, singleFbo_.id());
         drawing_ = Drawing::Single;
+        // Only scene rows wholly under the bar are left out, so its edge never shows a gap, and
+        // one more is kept: the smoothing reads a pixel's neighbours.
+        const int hidden = std::clamp(coveredRows_, 0, height_) * sceneHeight_ / height_ - 1;
+        if (hidden > 0) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, hidden, sceneWidth_, sceneHeight_ - hidden);
+        }
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         drawing_ = Drawing::Window;
@@ -103,14 +110,14 @@ void RenderTarget::makeSingle() {
 
 void RenderTarget::finish() {
     if (drawing_ == Drawing::Window) return;
+    glDisable(GL_SCISSOR_TEST);
     if (drawing_ == Drawing::Multisampled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_.id());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, singleFbo_.id());
         glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, sceneWidth_, sceneHeight_,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    // Sampled linearly, texel centres land on pixel centres when the sizes match, so an
-    // unscaled scene comes out exactly.
+    // Read unfiltered, a scene as large as the window comes out exactly.
     const bool scaled = sceneWidth_ != width_ || sceneHeight_ != height_;
     present(smoothEdges_ && !scaled && drawing_ == Drawing::Single ? smooth_ : stretch_);
     drawing_ = Drawing::Window;
@@ -125,11 +132,20 @@ void RenderTarget::present(ShaderProgram& program) {
     glDepthMask(GL_FALSE);
     program.use();
     program.set("uScene", 0);
+    if (&program == &stretch_)
+        program.set("uToScene", Vec3(static_cast<float>(sceneWidth_) / static_cast<float>(width_),
+                                     static_cast<float>(sceneHeight_) / static_cast<float>(height_), 0.0f));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, singleColor_.id());
+    const int covered = std::clamp(coveredRows_, 0, height_);
+    if (covered > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, covered, width_, height_ - covered);
+    }
     glBindVertexArray(emptyVao_.id());
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
 }
 

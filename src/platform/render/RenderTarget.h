@@ -27,6 +27,10 @@ class RenderTarget {
     /// Leaves depth testing, blending and face culling off.
     void finish();
 
+    /// How many of the window's bottom rows the frame's UI will cover with opaque quads: a scene
+    /// drawn offscreen leaves them out, both its own pixels there and the copy to the window.
+    void setCoveredRows(int rows) { coveredRows_ = rows; }
+
     /// Whether a scene drawn without multisampling has its stair-stepped edges smoothed on its
     /// way to the window, in one full-screen pass.
     void setSmoothEdges(bool on) { smoothEdges_ = on; }
@@ -67,6 +71,7 @@ class RenderTarget {
     int singleWidth_ = 0;
     int singleHeight_ = 0;
     bool smoothEdges_ = false;
+    int coveredRows_ = 0;
     enum class Drawing { Window, Multisampled, Single };
     /// Where the frame in progress is drawn.
     Drawing drawing_ = Drawing::Window;

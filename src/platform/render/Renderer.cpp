@@ -36,6 +36,42 @@ namespace {
 
 constexpr Vec3 kDefaultLightDirection{-0.35f, -0.85f, 0.4f};
 
+/// Whether a quad of the screen's UI hides whatever is under it: fully opaque in colour and in
+/// every texel. Only small pictures are looked through (a plain panel's is a few texels);
+/// larger ones are taken to show through somewhere.
+bool opaqueUiQuad(const UiQuad& q) {
+    if (q.worldSpace || q.color.a < 1.0f) return false;
+    if (q.texture == nullptr) return true;
+    constexpr std::size_t kLargestLookedThrough = 64 * 64;
+    const std::vector<std::uint8_t>& rgba = q.texture->rgba;
+    if (rgba.size() > kLargestLookedThrough * 4) return false;
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 255) return false;
+    return !rgba.empty();
+}
+
+/// The window rows at the bottom that opaque UI quads as wide as the window cover wholly
+/// (a bar under the run, say), counted from the bottom edge.
+int rowsUnderOpaqueUi(const std::vector<UiQuad>& quads, int width, int height) {
+    float top = static_cast<float>(height);
+    // Bars stacked on one another: each pass may reach the next one up.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const UiQuad& q : quads) {
+            const auto& c = q.corners;
+            const bool upright = c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[3].x && c[1].x == c[2].x;
+            if (!upright || c[0].x > 0.0f || c[1].x < static_cast<float>(width)) continue;
+            const float qTop = std::min(c[0].y, c[3].y);
+            const float qBottom = std::max(c[0].y, c[3].y);
+            if (qTop >= top || qBottom < top || !opaqueUiQuad(q)) continue;
+            top = qTop;
+            grew = true;
+        }
+    }
+    // A row counts only when the quad covers the centre of each of its pixels.
+    return height - static_cast<int>(std::ceil(std::max(top, 0.0f)));
+}
+
 SceneLighting lightingOf(World& world) {
     const Light* light = world.findComponent<Light>();
     const Light defaults;
@@ -337,6 +373,8 @@ void Renderer::draw(World& world) {
     // A screen of UI alone (the loading screen) clears the window itself: the same picture as
     // a cleared scene stretched over it, without the offscreen target.
     const bool scene = drawsScene(world);
+    stats_.coveredRows = rowsUnderOpaqueUi(g.ui, width_, height_);
+    g.target.setCoveredRows(stats_.coveredRows);
     if (scene) {
         if (!g.target.begin(width_, height_, sceneWidth(), sceneHeight(), samples_)) samples_ = 0;
         glViewport(0, 0, sceneWidth(), sceneHeight());

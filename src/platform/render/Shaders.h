@@ -285,24 +285,20 @@ inline constexpr const char* kDarkenFragment =
     "    fragColor = vec4(0.0, 0.0, 0.0, 1.0);\n"
     "}\n";
 
-/// The scene drawn offscreen, stretched over the whole window.
-inline constexpr const char* kStretchVertex =
-    "#version 300 es\n"
-    "out vec2 vUv;\n"
-    "void main() {\n"
-    "    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));\n"
-    "    vUv = p * 0.5 + 0.5;\n"
-    "    gl_Position = vec4(p, 0.0, 1.0);\n"
-    "}\n";
-
+/// The scene drawn offscreen, stretched over the whole window: each window pixel takes the
+/// scene pixel it falls in. An unfiltered read costs llvmpipe a fraction of a filtered one, and
+/// at the low tier's exact halving a filtered read only blurred each pixel into its neighbours.
 inline constexpr const char* kStretchFragment =
     "#version 300 es\n"
     "precision mediump float;\n"
     "uniform sampler2D uScene;\n"
-    "in vec2 vUv;\n"
+    // Scene pixels per window pixel, across and down.
+    "uniform highp vec3 uToScene;\n"
     "out vec4 fragColor;\n"
     "void main() {\n"
-    "    fragColor = texture(uScene, vUv);\n"
+    "    ivec2 last = textureSize(uScene, 0) - 1;\n"
+    "    ivec2 p = min(ivec2(gl_FragCoord.xy * uToScene.xy), last);\n"
+    "    fragColor = texelFetch(uScene, p, 0);\n"
     "}\n";
 
 /// The scene copied to the window, as large as it, with its stair-stepped edges smoothed: a

@@ -64,6 +64,33 @@ TEST_F(LowTierGL, TheSceneIsDrawnAtHalfTheResolutionAndFillsTheWindow) {
     EXPECT_NEAR(column[1], column[0], 1.5) << "the same place at both tiers";
 }
 
+TEST_F(LowTierGL, EachScenePixelCoversItsOwnBlockOfTheWindowWithNoBlendAtEdges) {
+    // A round shape's slanted outline: a filtered stretch would leave colours between red and
+    // the clear along it.
+    shape(MeshKind::Sphere, {0, 0, 6}, kLowTierRed, Vec3(2.0f));
+    renderer->setQuality(RenderQuality::Low);
+    const Image image = frame();
+    int red = 0;
+    int between = 0;
+    int unlikeTwin = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Vec4 p = image.pixel(x, y);
+            if (pixelNear(p, kLowTierRed)) {
+                ++red;
+            } else if (!pixelNear(p, kClear)) {
+                ++between;
+            }
+            // The window pixel's twin in the same 2 x 2 block.
+            const Vec4 twin = image.pixel(x ^ 1, y ^ 1);
+            if (glm::length(p - twin) > 0.01f) ++unlikeTwin;
+        }
+    }
+    EXPECT_GT(red, 1000) << "the sphere is in view";
+    EXPECT_EQ(between, 0);
+    EXPECT_EQ(unlikeTwin, 0);
+}
+
 TEST_F(LowTierGL, TheScreensUiStaysSharpOverTheSmallerScene) {
     renderer->setQuality(RenderQuality::Low);
     Device::of(world).setScreenSize(kWidth, kHeight);
@@ -83,6 +110,51 @@ TEST_F(LowTierGL, TheScreensUiStaysSharpOverTheSmallerScene) {
     EXPECT_TRUE(pixelNear(image.pixel(90, row), kLowTierRed));
     EXPECT_TRUE(pixelNear(image.pixel(88, row), kClear)) << "no smear to the left";
     EXPECT_TRUE(pixelNear(image.pixel(91, row), kClear)) << "nor to the right";
+}
+
+TEST_F(LowTierGL, TheSceneLeavesOutOnlyTheRowsAnOpaqueBarOfTheUiCovers) {
+    renderer->setQuality(RenderQuality::Low);
+    Device::of(world).setScreenSize(kWidth, kHeight);
+    UiSystem::of(world);
+    SceneObject& screen = world.createObject("Canvas");
+    screen.addComponent<Canvas>();
+    // Red from the middle of the window down past its bottom edge.
+    shape(MeshKind::Box, {0, -2.0f, 5}, kLowTierRed, {6, 4, 1});
+    constexpr Color kBar{0.0f, 1.0f, 0.0f, 1.0f};
+    struct Case {
+        const char* what;
+        float alpha;
+        float widthShare;
+        float lift;
+        int covered;
+    };
+    // The reference canvas is six times this window: 240 units are 40 window pixels.
+    for (const Case& c :
+         {Case{"opaque, as wide as the window", 1.0f, 1.0f, 0.0f, 40},
+          Case{"see-through", 0.5f, 1.0f, 0.0f, 0}, Case{"narrower than the window", 1.0f, 0.9f, 0.0f, 0},
+          Case{"off the bottom edge", 1.0f, 1.0f, 60.0f, 0}}) {
+        SCOPED_TRACE(c.what);
+        SceneObject& bar = world.createObject("Bar", &screen);
+        auto& rect = bar.addComponent<UiRect>();
+        rect.anchorMin = {0.5f - c.widthShare / 2, 0.0f};
+        rect.anchorMax = {0.5f + c.widthShare / 2, 0.0f};
+        rect.pivot = {0.5f, 0.0f};
+        rect.sizeDelta = {0.0f, 240.0f};
+        rect.setAnchoredPosition({0.0f, c.lift});
+        bar.addComponent<UiImage>().color = Color(kBar.r, kBar.g, kBar.b, c.alpha);
+
+        const Image image = frame();
+        EXPECT_EQ(renderer->stats().coveredRows, c.covered);
+        const int barTop = kHeight - 40 - static_cast<int>(c.lift / 6.0f);
+        EXPECT_TRUE(pixelNear(image.pixel(kWidth / 2, barTop - 1), kLowTierRed)) << "the scene over the bar";
+        if (c.lift > 0.0f)
+            EXPECT_TRUE(pixelNear(image.pixel(kWidth / 2, kHeight - 1), kLowTierRed)) << "and under it";
+        if (c.covered > 0) {
+            EXPECT_TRUE(pixelNear(image.pixel(kWidth / 2, kHeight - 40), kBar)) << "the bar's top row";
+            EXPECT_TRUE(pixelNear(image.pixel(kWidth / 2, kHeight - 1), kBar));
+        }
+        bar.setActive(false);
+    }
 }
 
 TEST_F(LowTierGL, ADarkDiscLiesUnderAShapeAtTheLowTierAndNoneAtTheHigh) {
