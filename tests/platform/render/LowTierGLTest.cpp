@@ -147,8 +147,9 @@ TEST_F(LowTierGL, TheSceneLeavesOutOnlyTheRowsAnOpaqueBarOfTheUiCovers) {
         EXPECT_EQ(renderer->stats().coveredRows, c.covered);
         const int barTop = kHeight - 40 - static_cast<int>(c.lift / 6.0f);
         EXPECT_TRUE(pixelNear(image.pixel(kWidth / 2, barTop - 1), kLowTierRed)) << "the scene over the bar";
-        if (c.lift > 0.0f)
+        if (c.lift > 0.0f) {
             EXPECT_TRUE(pixelNear(image.pixel(kWidth / 2, kHeight - 1), kLowTierRed)) << "and under it";
+        }
         if (c.covered > 0) {
             EXPECT_TRUE(pixelNear(image.pixel(kWidth / 2, kHeight - 40), kBar)) << "the bar's top row";
             EXPECT_TRUE(pixelNear(image.pixel(kWidth / 2, kHeight - 1), kBar));
