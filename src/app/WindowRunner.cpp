@@ -265,9 +265,8 @@ void addQualityOption(CLI::App& command, WindowRunOptions& options) {
     command
         .add_option_function<std::string>(
             "--quality", [&options](const std::string& name) { options.quality = *parseQuality(name); },
-            "Picture quality: low (no multisampling, half-size scene, blob shadows), high, or auto (by the "
-            "GPU, "
-            "dropping to low when frames stay slow)")
+            "Picture quality: low (half-size scene, blob shadows), high (full-size scene, smoothed edges, "
+            "shadow map), or auto (by the GPU, dropping to low when frames stay slow)")
         ->check(CLI::IsMember({"low", "high", "auto"}))
         ->option_text("low|high|auto");
 }
