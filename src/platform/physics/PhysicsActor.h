@@ -9,6 +9,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/core/Math.h"
+#include "platform/physics/ChainLink.h"
 #include "platform/physics/LayerMask.h"
 
 namespace ys {
@@ -33,17 +34,6 @@ inline Quat fromBullet(const btQuaternion& q) {
 inline int layerBit(int layer) {
     return static_cast<int>(LayerMask::of(layer).bits);
 }
-
-/// One object's local transform as last seen, to notice cheaply that code moved something.
-struct ChainLink {
-    const SceneObject* object = nullptr;
-    Vec3 position{0.0f};
-    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    Vec3 scale{1.0f};
-    /// Its object's Transform::worldRevision when noted. While that stands, nothing from this
-    /// link up moved and the values need no comparing.
-    std::uint64_t revision = 0;
-};
 
 /// One Bullet rigid body: a Body with its colliders, or one collider without a body (kept
 /// kinematic, so code may move it like a door or the rig). Its shape is a compound with one

@@ -47,38 +47,6 @@ int depthOf(const SceneObject& object) {
     return depth;
 }
 
-/// Notes the local transforms from `from` up to (not including) `stop`.
-void record(std::vector<ChainLink>& links, const SceneObject* from, const SceneObject* stop) {
-    std::size_t n = 0;
-    for (const SceneObject* o = from; o != nullptr && o != stop; o = o->parent(), ++n) {
-        const Transform& t = o->transform();
-        const std::uint64_t revision = t.worldRevision();
-        // A link whose object still has the revision it was noted with has not moved, nor has
-        // anything above it: the rest of the chain stands as noted. An animated limb is noted
-        // every step; its unmoving ancestors need not be.
-        if (n < links.size() && links[n].object == o && links[n].revision == revision) return;
-        if (n == links.size()) links.emplace_back();
-        links[n] = {o, t.localPosition(), t.localRotation(), t.localScale(), revision};
-    }
-    links.resize(n);
-}
-
-/// Nothing between `from` and `stop` was moved or re-parented since `record`.
-bool unchanged(const std::vector<ChainLink>& links, const SceneObject* from, const SceneObject* stop) {
-    const SceneObject* o = from;
-    for (const ChainLink& link : links) {
-        if (o != link.object) return false;
-        const Transform& t = o->transform();
-        // Most objects stood still: their world revision says so for them and all above them.
-        if (t.worldRevision() == link.revision) return true;
-        if (t.localPosition() != link.position || t.localRotation() != link.rotation ||
-            t.localScale() != link.scale)
-            return false;
-        o = o->parent();
-    }
-    return o == stop;
-}
-
 /// Whether an actor's compound takes this collider (see PhysicsActor::part).
 bool takes(const PhysicsActor& actor, const Collider& c) {
     return actor.part == PhysicsActor::Part::All ||
@@ -313,7 +281,7 @@ bool PhysicsSync::childrenChanged(const PhysicsActor& actor, bool moved) const {
         if (c == nullptr || c->revision_ != actor.childRevision[i] ||
             c->object().layer() != actor.childLayer[i])
             return true;
-        if (!unchanged(actor.childChains[i], &c->object(), actor.object)) return true;
+        if (!chainUnchanged(actor.childChains[i], &c->object(), actor.object)) return true;
         // A moved actor may have been scaled too (a model tweened to nothing).
         if (moved && c->object().transform().lossyScale() != actor.childScale[i]) return true;
     }
@@ -339,7 +307,7 @@ void PhysicsSync::syncActors() {
             removeFromWorld(actor);
             continue;
         }
-        const bool moved = !unchanged(actor.chain, actor.object, nullptr);
+        const bool moved = !chainUnchanged(actor.chain, actor.object, nullptr);
         const bool dynamic = actor.body != nullptr && !actor.body->isKinematic_;
         if (!actor.inWorld || dynamic != actor.dynamic || childrenChanged(actor, moved) ||
             (actor.proxy != nullptr && childrenChanged(*actor.proxy, moved)))
@@ -371,7 +339,7 @@ void PhysicsSync::move(PhysicsActor& actor, const Mat4& world) {
         rigid.setWorldTransform(pose);
         rigid.activate(true);
     }
-    record(actor.chain, actor.object, nullptr);
+    recordChain(actor.chain, actor.object, nullptr);
 }
 
 void PhysicsSync::applyPending(PhysicsActor& actor) {
@@ -396,7 +364,7 @@ bool PhysicsSync::shapesFit(const PhysicsActor& actor) const {
         if (!c->wanted_ || !takes(actor, *c)) continue;
         if (child >= actor.children.size() || actor.children[child] != c ||
             c->revision_ != actor.childRevision[child] || c->object().layer() != actor.childLayer[child] ||
-            !unchanged(actor.childChains[child], &c->object(), actor.object) ||
+            !chainUnchanged(actor.childChains[child], &c->object(), actor.object) ||
             c->object().transform().lossyScale() != actor.childScale[child])
             return false;
         ++child;
@@ -432,7 +400,7 @@ void PhysicsSync::rebuildShapes(PhysicsActor& actor) {
         actor.children.push_back(c);
         // The inner lists keep their room from earlier builds.
         if (actor.childChains.size() <= index) actor.childChains.emplace_back();
-        record(actor.childChains[index], &c->object(), actor.object);
+        recordChain(actor.childChains[index], &c->object(), actor.object);
         actor.childScale.push_back(scale);
         actor.childRevision.push_back(c->revision_);
         actor.childLayer.push_back(c->object().layer());
@@ -501,7 +469,7 @@ void PhysicsSync::rebuild(PhysicsActor& actor, const Mat4& world) {
     // A kinematic body rebuilt while moving (the rig resized) keeps its velocity.
     rigid.setInterpolationWorldTransform(wasInWorld && !actor.dynamic ? before : pose);
     actor.previous = wasInWorld && !actor.dynamic ? before : pose;
-    record(actor.chain, actor.object, nullptr);
+    recordChain(actor.chain, actor.object, nullptr);
     bullet_->world.addRigidBody(&rigid, actor.group, actor.mask);
     actor.inWorld = true;
     actor.dirty = false;
@@ -619,7 +587,7 @@ void PhysicsSync::writeBack() {
         Transform& transform = actor->object->transform();
         transform.setPosition(fromBullet(pose.getOrigin()));
         transform.setRotation(fromBullet(pose.getRotation()));
-        record(actor->chain, actor->object, nullptr);
+        recordChain(actor->chain, actor->object, nullptr);
     }
 }
 
