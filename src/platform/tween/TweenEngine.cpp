@@ -27,48 +27,18 @@ Transform& asTransform(void* t) {
     return *static_cast<Transform*>(t);
 }
 
-void applyPosition(void* t, const Vec4& v) {
-    asTransform(t).setPosition(Vec3(v));
-}
-void applyScale(void* t, const Vec4& v) {
-    asTransform(t).setLocalScale(Vec3(v));
-}
-void applyRotation(void* t, const Vec4& v) {
-    asTransform(t).setRotation(toQuat(v));
-}
-void applyLocalRotation(void* t, const Vec4& v) {
-    asTransform(t).setLocalRotation(toQuat(v));
-}
-void applyEuler(void* t, const Vec4& v) {
-    asTransform(t).setEulerAngles(Vec3(v));
-}
-void applyLocalEuler(void* t, const Vec4& v) {
-    asTransform(t).setLocalEulerAngles(Vec3(v));
-}
-
 template <int Axis>
-void applyWorldAxis(void* t, const Vec4& v) {
-    Transform& tr = asTransform(t);
+void setWorldAxis(Transform& tr, float value) {
     Vec3 p = tr.position();
-    p[Axis] = v.x;
+    p[Axis] = value;
     tr.setPosition(p);
 }
 
 template <int Axis>
-void applyLocalAxis(void* t, const Vec4& v) {
-    Transform& tr = asTransform(t);
+void setLocalAxis(Transform& tr, float value) {
     Vec3 p = tr.localPosition();
-    p[Axis] = v.x;
+    p[Axis] = value;
     tr.setLocalPosition(p);
-}
-
-// Interp::Whole has rounded the value already.
-void applyInt(void* t, const Vec4& v) {
-    *static_cast<int*>(t) = static_cast<int>(v.x);
-}
-
-void applyFloatSetter(void* t, const Vec4& v) {
-    (*static_cast<std::function<void(float)>*>(t))(v.x);
 }
 
 Vec4 roundAll(const Vec4& v) {
@@ -76,6 +46,26 @@ Vec4 roundAll(const Vec4& v) {
 }
 
 }  // namespace
+
+/// What a tween writes. The engine's own kinds are written in the update loop itself, where
+/// they inline; only a value() tween goes through its ApplyFn.
+enum class TweenEngine::Writes : std::uint8_t {
+    Custom,
+    Position,
+    WorldX,
+    WorldY,
+    WorldZ,
+    LocalX,
+    LocalY,
+    LocalZ,
+    LocalScale,
+    Rotation,
+    LocalRotation,
+    Euler,
+    LocalEuler,
+    Integer,
+    FloatSetter,
+};
 
 struct TweenEngine::Slot {
     // What every update reads comes first, in the slot's first two cache lines.
@@ -85,14 +75,14 @@ struct TweenEngine::Slot {
     Ticks duration = 0;
     /// 1 / duration, so progress is one float multiply per update.
     float perTick = 0.0f;
-    ApplyFn apply = nullptr;
     void* target = nullptr;
+    ApplyFn apply = nullptr;
     std::int64_t createdFrame = 0;
     std::uint32_t generation = 0;
     Ease easing = kDefaultEase;
     Interp mode = Interp::Lerp;
+    Writes writes = Writes::Custom;
     bool snap = false;
-    bool active = false;
     std::uint32_t nextFree = kNone;
     const void* key = nullptr;
     SceneObject* owner = nullptr;
@@ -120,10 +110,48 @@ struct TweenEngine::Slot {
         }
         return snap ? roundAll(v) : v;
     }
+
+    [[gnu::always_inline]] void write(const Vec4& v) const {
+        switch (writes) {
+            case Writes::Custom:
+                if (apply != nullptr) apply(target, v);
+                return;
+            case Writes::Position:
+                return asTransform(target).setPosition(Vec3(v));
+            case Writes::WorldX:
+                return setWorldAxis<0>(asTransform(target), v.x);
+            case Writes::WorldY:
+                return setWorldAxis<1>(asTransform(target), v.x);
+            case Writes::WorldZ:
+                return setWorldAxis<2>(asTransform(target), v.x);
+            case Writes::LocalX:
+                return setLocalAxis<0>(asTransform(target), v.x);
+            case Writes::LocalY:
+                return setLocalAxis<1>(asTransform(target), v.x);
+            case Writes::LocalZ:
+                return setLocalAxis<2>(asTransform(target), v.x);
+            case Writes::LocalScale:
+                return asTransform(target).setLocalScale(Vec3(v));
+            case Writes::Rotation:
+                return asTransform(target).setRotation(toQuat(v));
+            case Writes::LocalRotation:
+                return asTransform(target).setLocalRotation(toQuat(v));
+            case Writes::Euler:
+                return asTransform(target).setEulerAngles(Vec3(v));
+            case Writes::LocalEuler:
+                return asTransform(target).setLocalEulerAngles(Vec3(v));
+            case Writes::Integer:
+                // Interp::Whole has rounded the value already.
+                *static_cast<int*>(target) = static_cast<int>(v.x);
+                return;
+            case Writes::FloatSetter:
+                return (*static_cast<const std::function<void(float)>*>(target))(v.x);
+        }
+    }
 };
 
 bool TweenEngine::Entry::live() const {
-    return slot->active && slot->generation == generation;
+    return slot->generation == generation;
 }
 
 struct TweenEngine::Chunk {
@@ -164,77 +192,80 @@ TweenEngine::~TweenEngine() = default;
 
 TweenRef TweenEngine::move(Transform& transform, const Vec3& worldEnd, float seconds) {
     return start(&transform, &transform.object(), Vec4(transform.position(), 0.0f), Vec4(worldEnd, 0.0f),
-                 seconds, applyPosition, &transform, Interp::Lerp);
+                 seconds, Writes::Position, &transform, Interp::Lerp);
 }
 
 TweenRef TweenEngine::moveX(Transform& transform, float worldEnd, float seconds) {
     return start(&transform, &transform.object(), Vec4(transform.position().x), Vec4(worldEnd), seconds,
-                 applyWorldAxis<0>, &transform, Interp::Lerp);
+                 Writes::WorldX, &transform, Interp::Lerp);
 }
 
 TweenRef TweenEngine::moveY(Transform& transform, float worldEnd, float seconds) {
     return start(&transform, &transform.object(), Vec4(transform.position().y), Vec4(worldEnd), seconds,
-                 applyWorldAxis<1>, &transform, Interp::Lerp);
+                 Writes::WorldY, &transform, Interp::Lerp);
 }
 
 TweenRef TweenEngine::moveZ(Transform& transform, float worldEnd, float seconds) {
     return start(&transform, &transform.object(), Vec4(transform.position().z), Vec4(worldEnd), seconds,
-                 applyWorldAxis<2>, &transform, Interp::Lerp);
+                 Writes::WorldZ, &transform, Interp::Lerp);
 }
 
 TweenRef TweenEngine::localMoveX(Transform& transform, float localEnd, float seconds) {
     return start(&transform, &transform.object(), Vec4(transform.localPosition().x), Vec4(localEnd), seconds,
-                 applyLocalAxis<0>, &transform, Interp::Lerp);
+                 Writes::LocalX, &transform, Interp::Lerp);
 }
 
 TweenRef TweenEngine::localMoveY(Transform& transform, float localEnd, float seconds) {
     return start(&transform, &transform.object(), Vec4(transform.localPosition().y), Vec4(localEnd), seconds,
-                 applyLocalAxis<1>, &transform, Interp::Lerp);
+                 Writes::LocalY, &transform, Interp::Lerp);
 }
 
 TweenRef TweenEngine::localMoveZ(Transform& transform, float localEnd, float seconds) {
     return start(&transform, &transform.object(), Vec4(transform.localPosition().z), Vec4(localEnd), seconds,
-                 applyLocalAxis<2>, &transform, Interp::Lerp);
+                 Writes::LocalZ, &transform, Interp::Lerp);
 }
 
 TweenRef TweenEngine::scale(Transform& transform, const Vec3& localEnd, float seconds) {
     return start(&transform, &transform.object(), Vec4(transform.localScale(), 0.0f), Vec4(localEnd, 0.0f),
-                 seconds, applyScale, &transform, Interp::Lerp);
+                 seconds, Writes::LocalScale, &transform, Interp::Lerp);
 }
 
 TweenRef TweenEngine::rotate(Transform& transform, const Quat& worldEnd, float seconds) {
     return start(&transform, &transform.object(), toVec4(transform.rotation()),
-                 toVec4(glm::normalize(worldEnd)), seconds, applyRotation, &transform, Interp::Slerp);
+                 toVec4(glm::normalize(worldEnd)), seconds, Writes::Rotation, &transform, Interp::Slerp);
 }
 
 TweenRef TweenEngine::localRotate(Transform& transform, const Quat& localEnd, float seconds) {
     return start(&transform, &transform.object(), toVec4(transform.localRotation()),
-                 toVec4(glm::normalize(localEnd)), seconds, applyLocalRotation, &transform, Interp::Slerp);
+                 toVec4(glm::normalize(localEnd)), seconds, Writes::LocalRotation, &transform, Interp::Slerp);
 }
 
 TweenRef TweenEngine::rotateEuler(Transform& transform, const Vec3& worldDegrees, float seconds) {
     return start(&transform, &transform.object(), Vec4(transform.eulerAngles(), 0.0f),
-                 Vec4(worldDegrees, 0.0f), seconds, applyEuler, &transform, Interp::EulerLerp);
+                 Vec4(worldDegrees, 0.0f), seconds, Writes::Euler, &transform, Interp::EulerLerp);
 }
 
 TweenRef TweenEngine::localRotateEuler(Transform& transform, const Vec3& localDegrees, float seconds) {
     return start(&transform, &transform.object(), Vec4(transform.localEulerAngles(), 0.0f),
-                 Vec4(localDegrees, 0.0f), seconds, applyLocalEuler, &transform, Interp::EulerLerp);
+                 Vec4(localDegrees, 0.0f), seconds, Writes::LocalEuler, &transform, Interp::EulerLerp);
 }
 
 TweenRef TweenEngine::integer(int& field, SceneObject* owner, int end, float seconds) {
     return start(&field, owner, Vec4(static_cast<float>(field)), Vec4(static_cast<float>(end)), seconds,
-                 applyInt, &field, Interp::Whole);
+                 Writes::Integer, &field, Interp::Whole);
 }
 
 TweenRef TweenEngine::value(const void* key, SceneObject* owner, const Vec4& from, const Vec4& to,
                             float seconds, ApplyFn apply, void* target, Interp mode) {
-    return start(key, owner, from, to, seconds, apply, target, mode);
+    TweenRef ref = start(key, owner, from, to, seconds, Writes::Custom, target, mode);
+    slot(ref.index_).apply = apply;
+    return ref;
 }
 
 TweenRef TweenEngine::floatValue(const void* key, SceneObject* owner, float from, float to, float seconds,
                                  std::function<void(float)> setter) {
-    TweenRef ref = start(key, owner, Vec4(from), Vec4(to), seconds, applyFloatSetter, nullptr, Interp::Lerp);
+    TweenRef ref =
+        start(key, owner, Vec4(from), Vec4(to), seconds, Writes::FloatSetter, nullptr, Interp::Lerp);
     Slot& s = slot(ref.index_);
     s.setter = std::move(setter);
     s.target = &s.setter;
@@ -242,7 +273,7 @@ TweenRef TweenEngine::floatValue(const void* key, SceneObject* owner, float from
 }
 
 TweenRef TweenEngine::start(const void* key, SceneObject* owner, const Vec4& from, const Vec4& to,
-                            float seconds, ApplyFn apply, void* target, Interp mode) {
+                            float seconds, Writes writes, void* target, Interp mode) {
     if (freeHead_ == kNone) grow();
     const std::uint32_t index = freeHead_;
     Slot& s = slot(index);
@@ -252,7 +283,8 @@ TweenRef TweenEngine::start(const void* key, SceneObject* owner, const Vec4& fro
     s.to = to;
     s.key = key;
     s.owner = owner;
-    s.apply = apply;
+    s.writes = writes;
+    s.apply = nullptr;
     s.target = target;
     s.elapsed = 0;
     s.duration = seconds > 0.0f ? ticksFromSeconds(seconds) : 0;
@@ -261,7 +293,6 @@ TweenRef TweenEngine::start(const void* key, SceneObject* owner, const Vec4& fro
     s.easing = kDefaultEase;
     s.mode = mode;
     s.snap = false;
-    s.active = true;
     ++activeCount_;
     // Kills between frames leave stale entries; drop them rather than grow (not while a loop
     // walks order_ by position).
@@ -277,7 +308,7 @@ TweenEngine::Slot& TweenEngine::slot(std::uint32_t index) const {
 TweenEngine::Slot* TweenEngine::find(std::uint32_t index, std::uint32_t generation) const {
     if ((index >> kChunkShift) >= chunks_.size()) return nullptr;
     Slot& s = slot(index);
-    return s.active && s.generation == generation ? &s : nullptr;
+    return s.generation == generation ? &s : nullptr;
 }
 
 void TweenEngine::grow() {
@@ -295,7 +326,7 @@ void TweenEngine::grow() {
 
 void TweenEngine::release(std::uint32_t index) {
     Slot& s = slot(index);
-    s.active = false;
+    // Every ref and entry of the tween that ended names the generation before.
     ++s.generation;
     --activeCount_;
     if (advancing_) {
@@ -361,8 +392,8 @@ void TweenEngine::advance() {
             s->elapsed += delta;
             const bool done = s->elapsed >= s->duration;
             const float t = done ? 1.0f : static_cast<float>(s->elapsed) * s->perTick;
-            if (s->apply != nullptr) s->apply(s->target, s->valueAt(t));
-            // The apply may have started or killed tweens, this one included; a killed tween
+            s->write(s->valueAt(t));
+            // The write may have started or killed tweens, this one included; a killed tween
             // never completes.
             if (!e.live()) continue;
             if (done) {

@@ -135,6 +135,7 @@ class TweenEngine {
     friend class TweenRef;
     struct Slot;
     struct Chunk;
+    enum class Writes : std::uint8_t;
     /// A running tween's place in the update order (creation order, so the newest tween on a
     /// target writes last).
     struct Entry {
@@ -147,7 +148,7 @@ class TweenEngine {
     };
 
     TweenRef start(const void* key, SceneObject* owner, const Vec4& from, const Vec4& to, float seconds,
-                   ApplyFn apply, void* target, Interp mode);
+                   Writes writes, void* target, Interp mode);
     Slot& slot(std::uint32_t index) const;
     Slot* find(std::uint32_t index, std::uint32_t generation) const;
     void release(std::uint32_t index);
