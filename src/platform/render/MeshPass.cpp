@@ -275,6 +275,7 @@ void MeshPass::opaqueBoxes(std::vector<Aabb>& boxes) const {
 
 void MeshPass::drawOpaque(const FrameView& view, const SceneLighting& light, const ShadowPass& shadow,
                           RenderStats& stats) {
+    sinceFlush_ = 0;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -351,7 +352,14 @@ void MeshPass::drawBatches(const std::vector<Item>& items, bool depthOnly, Rende
         const auto count = static_cast<GLsizei>(end - start);
         glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++stats.drawCalls;
-        if (!depthOnly) stats.triangles += first.mesh->indexCount / 3 * count;
+        if (!depthOnly) {
+            stats.triangles += first.mesh->indexCount / 3 * count;
+            if (flushEvery_ > 0 && ++sinceFlush_ == flushEvery_) {
+                sinceFlush_ = 0;
+                glFlush();
+                ++stats.flushes;
+            }
+        }
         start = end;
     }
 }

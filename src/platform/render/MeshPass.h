@@ -56,6 +56,9 @@ class MeshPass {
     /// The world boxes of the opaque shapes near enough to be in view or cast into it.
     void opaqueBoxes(std::vector<Aabb>& boxes) const;
 
+    /// Hands the shapes drawn so far to the GL after every `draws` shaded batches; 0 never.
+    void setFlushEvery(int draws) { flushEvery_ = draws; }
+
     /// The low tier's cheaper pixels: light worked out per vertex, and no shadow map.
     void setCheapPixels(bool on) { lowTier_ = on; }
     /// How far, in pixels, a round shape's outline may stray from its true curve (the fewer
@@ -130,6 +133,9 @@ class MeshPass {
     /// Full and cheap pixels.
     std::array<ShaderProgram, 2> programs_;
     bool lowTier_ = false;
+    // A rasteriser on the CPU shades what it was handed while the next batches are set up.
+    int flushEvery_ = 0;
+    int sinceFlush_ = 0;
     float shapeError_ = 0.5f;
     float smallestPixels_ = 0.0f;
     int flatDetail_ = 0;

@@ -19,7 +19,7 @@ QualitySettings settingsOf(RenderQuality tier) {
     return {0, 1024, false, false, 1.0f, 0.5f, 0.0f, 0, true};
 }
 
-RenderQuality tierForGlRenderer(std::string_view glRenderer) {
+bool rasterisesOnCpu(std::string_view glRenderer) {
     std::string lower(glRenderer);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -27,8 +27,12 @@ RenderQuality tierForGlRenderer(std::string_view glRenderer) {
     // ANGLE), Microsoft's WARP ("Basic Render Driver") and the GDI fallback.
     for (const char* software : {"llvmpipe", "softpipe", "swiftshader", "swrast", "software", "basic render",
                                  "gdi generic", "lavapipe"})
-        if (lower.find(software) != std::string::npos) return RenderQuality::Low;
-    return RenderQuality::High;
+        if (lower.find(software) != std::string::npos) return true;
+    return false;
+}
+
+RenderQuality tierForGlRenderer(std::string_view glRenderer) {
+    return rasterisesOnCpu(glRenderer) ? RenderQuality::Low : RenderQuality::High;
 }
 
 std::optional<RenderQuality> parseQuality(std::string_view text) {

@@ -41,8 +41,12 @@ struct QualitySettings {
 
 [[nodiscard]] QualitySettings settingsOf(RenderQuality tier);
 
-/// The tier to start at on a GL whose renderer string (GL_RENDERER) is `glRenderer`: Low for
-/// software rasterisers (llvmpipe, softpipe, SwiftShader and the like), High otherwise.
+/// Whether the GL whose renderer string (GL_RENDERER) is `glRenderer` rasterises on the CPU:
+/// llvmpipe, softpipe, SwiftShader and the like.
+[[nodiscard]] bool rasterisesOnCpu(std::string_view glRenderer);
+
+/// The tier to start at on a GL whose renderer string is `glRenderer`: Low for software
+/// rasterisers, High otherwise.
 [[nodiscard]] RenderQuality tierForGlRenderer(std::string_view glRenderer);
 
 /// "low", "high" or "auto"; nullopt for anything else.

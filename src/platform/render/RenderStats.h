@@ -18,6 +18,8 @@ struct RenderStats {
     /// Window rows at the bottom that an opaque bar of the screen's UI covers: the scene is
     /// neither drawn nor stretched there.
     int coveredRows = 0;
+    /// Times the frame handed what it had drawn so far to the GL before the frame's end.
+    int flushes = 0;
 };
 
 }  // namespace ys

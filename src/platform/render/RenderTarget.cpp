@@ -11,8 +11,8 @@ namespace ys {
 
 RenderTarget::RenderTarget()
     : emptyVao_(GlVertexArray::create()),
-      stretch_(shaders::kFullScreenVertex, shaders::kStretchFragment),
-      smooth_(shaders::kFullScreenVertex, shaders::kSmoothEdgesFragment) {}
+      stretch_(shaders::kRectVertex, shaders::kStretchFragment),
+      smooth_(shaders::kRectVertex, shaders::kSmoothEdgesFragment) {}
 
 bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight, int samples) {
     width_ = width;
@@ -94,8 +94,8 @@ void RenderTarget::makeSingle() {
     singleColor_ = GlTexture::create();
     glBindTexture(GL_TEXTURE_2D, singleColor_.id());
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, sceneWidth_, sceneHeight_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -132,20 +132,15 @@ void RenderTarget::present(ShaderProgram& program) {
     glDepthMask(GL_FALSE);
     program.use();
     program.set("uScene", 0);
-    if (&program == &stretch_)
-        program.set("uToScene", Vec3(static_cast<float>(sceneWidth_) / static_cast<float>(width_),
-                                     static_cast<float>(sceneHeight_) / static_cast<float>(height_), 0.0f));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, singleColor_.id());
+    // The rows under the opaque bar are left out by the rectangle's own lower edge.
     const int covered = std::clamp(coveredRows_, 0, height_);
-    if (covered > 0) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, covered, width_, height_ - covered);
-    }
+    program.set("uBottom", -1.0f + 2.0f * static_cast<float>(covered) / static_cast<float>(height_));
     glBindVertexArray(emptyVao_.id());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    if (flushAfterCopy_) glFlush();
     glBindVertexArray(0);
-    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
 }
 

@@ -36,6 +36,10 @@ class RenderTarget {
     void setSmoothEdges(bool on) { smoothEdges_ = on; }
     [[nodiscard]] bool smoothEdges() const { return smoothEdges_; }
 
+    /// Whether the copy of the scene to the window is handed to the GL at once, before what
+    /// follows it (the screen's UI) is set up.
+    void setFlushAfterCopy(bool on) { flushAfterCopy_ = on; }
+
     /// The window's framebuffer as an image, top row first and fully opaque.
     [[nodiscard]] static Image readWindow(int width, int height);
 
@@ -71,6 +75,7 @@ class RenderTarget {
     int singleWidth_ = 0;
     int singleHeight_ = 0;
     bool smoothEdges_ = false;
+    bool flushAfterCopy_ = false;
     int coveredRows_ = 0;
     enum class Drawing { Window, Multisampled, Single };
     /// Where the frame in progress is drawn.

@@ -109,6 +109,8 @@ Renderer::Renderer(World& world) : assets_(world.assets().root()), gpu_(std::mak
     Device::of(world);
     UiSystem::of(world);
     setQuality(RenderQuality::Auto);
+    const auto* name = gpu_ ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
+    setFlushEvery(name != nullptr && rasterisesOnCpu(name) ? kCpuFlushEvery : 0);
 }
 
 Renderer::~Renderer() {
@@ -134,6 +136,12 @@ int Renderer::sceneHeight() const {
 
 void Renderer::setSamples(int samples) {
     samples_ = std::max(samples, 0);
+}
+
+void Renderer::setFlushEvery(int draws) {
+    if (!gpu_) return;
+    gpu_->meshes.setFlushEvery(std::max(draws, 0));
+    gpu_->target.setFlushAfterCopy(draws > 0);
 }
 
 void Renderer::setQuality(RenderQuality quality) {

@@ -56,6 +56,13 @@ class Renderer : public System {
     void setSamples(int samples);
     /// Shadows cast by the scene's light from opaque shapes (on by default).
     void setShadows(bool on) { shadows_ = on; }
+    /// Hands the scene drawn so far to the GL after every `draws` batches of shapes, and the
+    /// copy of the scene to the window at once; 0 only at the frame's end. A rasteriser on the
+    /// CPU then shades one part while the next is set up, where it otherwise waits for the
+    /// whole frame; a GPU gathers the frame first, so a hand-over midway could only cost it.
+    /// Chosen from the GL's renderer at the start: kCpuFlushEvery on the CPU, else 0.
+    void setFlushEvery(int draws);
+    static constexpr int kCpuFlushEvery = 8;
 
     /// Low or High forces that tier; Auto (the default) starts from the GL renderer and drops
     /// to Low when frames stay slow. Prepares the tier's shaders at once.

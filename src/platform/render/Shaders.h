@@ -285,20 +285,33 @@ inline constexpr const char* kDarkenFragment =
     "    fragColor = vec4(0.0, 0.0, 0.0, 1.0);\n"
     "}\n";
 
-/// The scene drawn offscreen, stretched over the whole window: each window pixel takes the
-/// scene pixel it falls in. An unfiltered read costs llvmpipe a fraction of a filtered one, and
-/// at the low tier's exact halving a filtered read only blurred each pixel into its neighbours.
+/// The scene drawn offscreen, stretched over the window: each window pixel takes the scene
+/// pixel it falls in. At the low tier's exact halving a filtered read only blurred each pixel
+/// into its neighbours.
 inline constexpr const char* kStretchFragment =
     "#version 300 es\n"
     "precision mediump float;\n"
     "uniform sampler2D uScene;\n"
-    // Scene pixels per window pixel, across and down.
-    "uniform highp vec3 uToScene;\n"
+    "in vec2 vUv;\n"
     "out vec4 fragColor;\n"
     "void main() {\n"
-    "    ivec2 last = textureSize(uScene, 0) - 1;\n"
-    "    ivec2 p = min(ivec2(gl_FragCoord.xy * uToScene.xy), last);\n"
-    "    fragColor = texelFetch(uScene, p, 0);\n"
+    "    fragColor = texture(uScene, vUv);\n"
+    "}\n";
+
+/// The window from clip-space height uBottom up, as two triangles of six vertices, made from
+/// the vertex number alone; vUv runs over the same part of the picture. A window-aligned
+/// rectangle drawn so is what a software rasteriser copies fastest.
+inline constexpr const char* kRectVertex =
+    "#version 300 es\n"
+    "uniform highp float uBottom;\n"
+    "out vec2 vUv;\n"
+    "void main() {\n"
+    "    const int kCorner[6] = int[6](0, 1, 2, 2, 1, 3);\n"
+    "    int corner = kCorner[gl_VertexID];\n"
+    "    vec2 c = vec2(float(corner & 1), float(corner >> 1));\n"
+    "    float y = mix(uBottom, 1.0, c.y);\n"
+    "    vUv = vec2(c.x, y * 0.5 + 0.5);\n"
+    "    gl_Position = vec4(c.x * 2.0 - 1.0, y, 0.0, 1.0);\n"
     "}\n";
 
 /// The scene copied to the window, as large as it, with its stair-stepped edges smoothed: a
