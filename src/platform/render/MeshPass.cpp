@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <numeric>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -158,11 +159,11 @@ void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& tex
     // Opaque: grouped so that each run of one mesh, texture and lighting is one instanced draw,
     // near to far inside a run and runs by their nearest shape, so that the depth test spares
     // the shading of most hidden pixels (the ground, whose centre lies far ahead, comes late).
-    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+    sortItems(opaque_, [](const Item& a, const Item& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.lit != b.lit) return a.lit < b.lit;
-        return a.depth < b.depth;
+        return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });
     runDepths_.clear();
     for (std::size_t i = 0; i < opaque_.size(); ++i) {
@@ -173,7 +174,7 @@ void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& tex
         opaque_[i].run = static_cast<std::uint32_t>(runDepths_.size() - 1);
         opaque_[i].order = static_cast<std::uint32_t>(i);
     }
-    std::sort(opaque_.begin(), opaque_.end(), [this](const Item& a, const Item& b) {
+    sortItems(opaque_, [this](const Item& a, const Item& b) {
         if (a.run != b.run) {
             const float da = runDepths_[a.run];
             const float db = runDepths_[b.run];
@@ -182,7 +183,7 @@ void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& tex
         return a.order < b.order;
     });
     // Transparent: far to near; neighbours that match still share a draw.
-    std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
+    sortItems(transparent_, [](const Item& a, const Item& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
     });
     gatherTransparentRuns(volume);
@@ -221,9 +222,20 @@ void MeshPass::gatherTransparentRuns(const ViewVolume& volume) {
         item.run = target;
         item.order = i;
     }
-    std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
+    sortItems(transparent_, [](const Item& a, const Item& b) {
         return a.run != b.run ? a.run < b.run : a.order < b.order;
     });
+}
+
+template <class Before>
+void MeshPass::sortItems(std::vector<Item>& items, Before before) {
+    sortOrder_.resize(items.size());
+    std::iota(sortOrder_.begin(), sortOrder_.end(), 0u);
+    std::sort(sortOrder_.begin(), sortOrder_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return before(items[a], items[b]); });
+    sortScratch_.clear();
+    for (const std::uint32_t i : sortOrder_) sortScratch_.push_back(items[i]);
+    items.swap(sortScratch_);
 }
 
 float MeshPass::chooseCasters(const Mat4& lightView, const Vec3& boxMin, const Vec3& boxMax) {

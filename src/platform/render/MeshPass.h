@@ -129,6 +129,10 @@ class MeshPass {
     const Buffers* buffersAt(Drawn& drawn, int detail);
     void drawBatches(const std::vector<Item>& items, bool depthOnly, RenderStats& stats);
     void gatherTransparentRuns(const ViewVolume& volume);
+    /// Puts `items` in the order `before` gives (a total order), each item moved once: an
+    /// item is a few cache lines, and sorting them in place moved each about log n times.
+    template <class Before>
+    void sortItems(std::vector<Item>& items, Before before);
 
     /// Full and cheap pixels.
     std::array<ShaderProgram, 2> programs_;
@@ -152,6 +156,8 @@ class MeshPass {
     /// The nearest depth of each opaque run.
     std::vector<float> runDepths_;
     std::vector<Instance> instances_;
+    std::vector<std::uint32_t> sortOrder_;
+    std::vector<Item> sortScratch_;
 };
 
 }  // namespace ys
