@@ -1,6 +1,9 @@
 #include "platform/anim/AnimationClip.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace ys {
@@ -39,6 +42,20 @@ Quat memoRotation(RotationKeysMemo& memo, int slot, const Vec3& euler) {
     return memo.rotation[slot];
 }
 
+/// glm::sin(x), remembered by the bits of x: the enemies of a level idle through the same clip
+/// in step, so each frame asks the same sines of every one of them.
+float rememberedSin(float x) {
+    struct Remembered {
+        std::uint32_t bits = 0;
+        float sin = 0.0f;  // sin(+0), so every slot starts out true
+    };
+    thread_local std::array<Remembered, 128> slots{};
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    Remembered& slot = slots[(bits * 0x9E3779B1u) >> 25];
+    if (slot.bits != bits) slot = {bits, glm::sin(x)};
+    return slot.sin;
+}
+
 /// glm::slerp(x, y, a) for the rotations in the memo's slots, step for step, with what depends
 /// on them alone worked out once.
 Quat memoSlerp(RotationKeysMemo& memo, const Quat& x, const Quat& y, float a) {
@@ -62,7 +79,7 @@ Quat memoSlerp(RotationKeysMemo& memo, const Quat& x, const Quat& y, float a) {
     if (memo.nearlySame)
         return Quat(glm::mix(x.w, z.w, a), glm::mix(x.x, z.x, a), glm::mix(x.y, z.y, a),
                     glm::mix(x.z, z.z, a));
-    return (glm::sin((1.0f - a) * memo.angle) * x + glm::sin(a * memo.angle) * z) / memo.sinAngle;
+    return (rememberedSin((1.0f - a) * memo.angle) * x + rememberedSin(a * memo.angle) * z) / memo.sinAngle;
 }
 
 }  // namespace

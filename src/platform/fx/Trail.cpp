@@ -1,6 +1,7 @@
 #include "platform/fx/Trail.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -24,6 +25,7 @@ void Trail::reserveStorage() {
     capacity_ = capacity;
     points_.reserve(capacity);
     births_.reserve(capacity);
+    faded_.reserve(capacity);
     if (points_.size() > capacity) {
         const auto extra = static_cast<std::ptrdiff_t>(points_.size() - capacity);
         points_.erase(points_.begin(), points_.begin() + extra);
@@ -41,12 +43,32 @@ void Trail::afterFrame() {
         if (points_.empty() || glm::distance(points_.back().position, here) >= minVertexDistance)
             append(here, now);
     }
+    fade(now);
+}
+
+void Trail::fade(Ticks now) {
+    const FadeInputs inputs{time, startWidth, endWidth, startColor, endColor};
+    // Bits, not values: a point keeps what the same arithmetic on the same inputs gave.
+    if (std::memcmp(&inputs, &fadeInputs_, sizeof inputs) != 0) {
+        fadeInputs_ = inputs;
+        faded_.clear();
+    }
+    if (faded_.size() < points_.size()) faded_.resize(points_.size());
+    const std::size_t newest = points_.size() - 1;
     for (std::size_t i = 0; i < points_.size(); ++i) {
+        const Ticks age = now - births_[i];
+        Faded& f = faded_[newest - i];
+        if (f.age != age) {
+            f.age = age;
+            f.seconds = static_cast<float>(secondsFromTicks(age));
+            const float along = time > 0.0f ? std::clamp(f.seconds / time, 0.0f, 1.0f) : 1.0f;
+            f.width = startWidth + (endWidth - startWidth) * along;
+            f.color = glm::mix(startColor, endColor, along);
+        }
         TrailPoint& p = points_[i];
-        p.age = static_cast<float>(secondsFromTicks(now - births_[i]));
-        const float f = time > 0.0f ? std::clamp(p.age / time, 0.0f, 1.0f) : 1.0f;
-        p.width = startWidth + (endWidth - startWidth) * f;
-        p.color = glm::mix(startColor, endColor, f);
+        p.age = f.seconds;
+        p.width = f.width;
+        p.color = f.color;
     }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <span>
+
 #include "platform/fx/Trail.h"
 #include "platform/world/World.h"
 
@@ -88,6 +92,65 @@ TEST(Trail, NotEmittingRecordsNothingNewAndOldPointsAgeOut) {
     EXPECT_EQ(bullet.trail->points().size(), 10u);
     bullet.run(world, 30, 1.0f);
     EXPECT_TRUE(bullet.trail->points().empty());
+}
+
+bool sameTrailPoints(std::span<const TrailPoint> a, std::span<const TrailPoint> b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
+}
+
+TEST(Trail, PointsFadeAsAFreshWorkingOutGivesThemFrameByFrame) {
+    // Three trails on one path. The second one's end width swaps between 0 and -0 before every
+    // frame: the same widths, but never the same fields twice, so it works every point out
+    // afresh. The third has a changed field from the start, so once the first has it too the
+    // two fade alike.
+    struct Case {
+        const char* what;
+        std::function<void(Moving&)> change;
+        /// How far the trails move each frame.
+        float step;
+        /// The change is to how points fade, not to which there are.
+        bool fading;
+    };
+    const Case cases[] = {
+        {"steady", [](Moving&) {}, 0.3f, true},
+        {"narrower", [](Moving& m) { m.trail->startWidth = 0.5f; }, 0.3f, true},
+        {"another end colour", [](Moving& m) { m.trail->endColor = Color(0, 0, 1, 0.5f); }, 0.3f, true},
+        {"shorter", [](Moving& m) { m.trail->time = 0.07f; }, 0.3f, false},
+        {"standing still", [](Moving&) {}, 0.0f, true},
+        {"creeping", [](Moving&) {}, 0.03f, true},
+        {"cleared", [](Moving& m) { m.trail->clear(); }, 0.3f, false},
+        {"less storage", [](Moving& m) { m.trail->maxPoints = 3; }, 0.3f, false},
+        {"not emitting", [](Moving& m) { m.trail->emitting = false; }, 0.3f, false},
+    };
+    for (const Case& c : cases) {
+        World world;
+        Moving kept(world);
+        Moving fresh(world);
+        Moving changed(world);
+        for (Moving* m : {&kept, &fresh, &changed}) {
+            m->trail->time = 0.12f;
+            m->trail->minVertexDistance = 0.05f;
+            m->trail->startColor = Color(1.0f, 0.9f, 0.4f, 0.9f);
+            m->trail->endColor = Color(1.0f, 0.5f, 0.2f, 0.0f);
+        }
+        if (c.fading) c.change(changed);
+        constexpr int kChangeFrame = 12;
+        for (int frame = 0; frame < 30; ++frame) {
+            if (frame == kChangeFrame) {
+                c.change(kept);
+                c.change(fresh);
+            }
+            fresh.trail->endWidth = frame % 2 == 0 ? -0.0f : 0.0f;
+            for (Moving* m : {&kept, &fresh, &changed})
+                m->object->transform().setPosition(m->object->transform().position() + Vec3(c.step, 0, 0));
+            world.runFrame();
+            EXPECT_TRUE(sameTrailPoints(kept.trail->points(), fresh.trail->points()))
+                << c.what << ", frame " << frame;
+            if (c.fading && frame >= kChangeFrame)
+                EXPECT_TRUE(sameTrailPoints(kept.trail->points(), changed.trail->points()))
+                    << c.what << " from the start, frame " << frame;
+        }
+    }
 }
 
 }  // namespace
