@@ -9,9 +9,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/LandscapeRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/ui/UiRect.h"
 #include "platform/world/World.h"
 
 namespace ys {
@@ -270,6 +272,10 @@ struct LaidOutObject {
     const SceneObject* object = nullptr;
     std::uint64_t id = 0;
     bool activeSelf = true;
+    /// Its rects, as found when it was noted: components are only ever added, so while it has as
+    /// many as then, they are the ones a look-up finds.
+    const LandscapeRect* landscapeRect = nullptr;
+    const UiRect* uiRect = nullptr;
     ui_detail::RectValues rect;
     float z = 0.0f;
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -356,7 +362,9 @@ LaidOutObject readObject(const SceneObject& object, bool landscape) {
     o.object = &object;
     o.id = object.id();
     o.activeSelf = object.activeSelf();
-    o.rect = ui_detail::rectValues(object, landscape);
+    o.landscapeRect = landscape ? object.getComponent<LandscapeRect>() : nullptr;
+    o.uiRect = object.getComponent<UiRect>();
+    o.rect = ui_detail::rectValues(object, o.landscapeRect, o.uiRect);
     const Transform& t = object.transform();
     o.z = t.localPosition().z;
     o.rotation = t.localRotation();
@@ -367,14 +375,14 @@ LaidOutObject readObject(const SceneObject& object, bool landscape) {
 
 /// Whether the noted object reads as it did. Its place in the tree is the structure revision's
 /// to tell.
-bool readsTheSame(const LaidOutObject& noted, bool landscape) {
+bool readsTheSame(const LaidOutObject& noted) {
     const SceneObject& object = *noted.object;
     if (noted.id != object.id() || noted.activeSelf != object.activeSelf() ||
         noted.components != object.components().size())
         return false;
     if (!noted.activeSelf) return true;
     const Transform& t = object.transform();
-    const ui_detail::RectValues rect = ui_detail::rectValues(object, landscape);
+    const ui_detail::RectValues rect = ui_detail::rectValues(object, noted.landscapeRect, noted.uiRect);
     return sameBits(noted.rect.anchorMin, rect.anchorMin) && sameBits(noted.rect.anchorMax, rect.anchorMax) &&
            sameBits(noted.rect.pivot, rect.pivot) && sameBits(noted.rect.sizeDelta, rect.sizeDelta) &&
            sameBits(noted.rect.position, rect.position) && sameBits(noted.z, t.localPosition().z) &&
@@ -431,9 +439,8 @@ bool UiSystem::noteHolds(CornersNote& note, Canvas& root, Vec2 screen) {
         if (!sameNode(note.canvas, ui_detail::canvasNode(root, screen))) return false;
         note.canvasReading = reading;
     }
-    const bool landscape = note.canvas.landscape;
     for (const LaidOutObject& noted : note.objects) {
-        if (!readsTheSame(noted, landscape)) return false;
+        if (!readsTheSame(noted)) return false;
         if (noted.activeSelf && notedDraws(*noted.object, note.drawers, noted) != noted.draws) return false;
     }
     return true;

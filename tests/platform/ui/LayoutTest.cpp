@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/core/SceneObject.h"
+#include "platform/ui/LandscapeRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiTestWorld.h"
@@ -238,6 +239,7 @@ TEST(Layout, DrawnCornersOnAScreenCanvasFollowItsScaling) {
     auto& canvas = *root.getComponent<Canvas>();
     SceneObject& bar = ui.rect(root, "Bar", kCases[2].layout);
     bar.addComponent<UiImage>();
+    LandscapeRect* landscapeRect = nullptr;
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -248,6 +250,11 @@ TEST(Layout, DrawnCornersOnAScreenCanvasFollowItsScaling) {
         {"expanded", [&] { canvas.scaleMode = CanvasScale::Expand; }},
         {"pixel for pixel", [&] { canvas.scaleMode = CanvasScale::ConstantPixelSize; }},
         {"another screen", [&] { ui.screen = Vec2(720.0f, 1280.0f); }},
+        {"turned to landscape", [&] { ui.screen = Vec2(1280.0f, 720.0f); }},
+        {"a landscape rect added", [&] { landscapeRect = &bar.addComponent<LandscapeRect>(); }},
+        {"the landscape rect resized", [&] { landscapeRect->sizeDelta = Vec2(300.0f, 40.0f); }},
+        {"the landscape rect switched off", [&] { landscapeRect->setEnabled(false); }},
+        {"the portrait rect moved", [&] { bar.getComponent<UiRect>()->anchorMin = Vec2(0.2f, 0.0f); }},
     };
     UiSystem& system = UiSystem::of(ui.world);
     std::vector<Vec3> before;
