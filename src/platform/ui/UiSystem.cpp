@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/SceneObject.h"
 #include "platform/input/InputSystem.h"
@@ -328,13 +330,29 @@ bool sameNode(const UiNode& a, const UiNode& b) {
            sameBits(a.rectMax, b.rectMax) && a.worldSpace == b.worldSpace && a.landscape == b.landscape;
 }
 
+enum class DrawerKind { None, Image, Text };
+
+/// Whether a component is an image or a text. Neither type has subtypes, so the exact type tells
+/// at a fraction of a dynamic_cast's cost: a label that moves is noted again every frame.
+DrawerKind drawerKind(const Component& component) {
+    static_assert(std::is_final_v<UiImage> && std::is_final_v<Text>);
+    const std::type_info& type = typeid(component);
+    if (type == typeid(UiImage)) return DrawerKind::Image;
+    if (type == typeid(Text)) return DrawerKind::Text;
+    return DrawerKind::None;
+}
+
 /// An enabled image or text with something to show.
-bool componentDraws(const Component& component) {
+bool componentDraws(const Component& component, DrawerKind kind) {
     if (!component.enabled()) return false;
-    if (const auto* image = dynamic_cast<const UiImage*>(&component))
-        return image->fillAmount > 0.0f && image->color.a > 0.0f;
-    if (const auto* text = dynamic_cast<const Text*>(&component))
-        return !text->text.empty() && text->color.a > 0.0f && text->fontSize > 0.0f;
+    if (kind == DrawerKind::Image) {
+        const auto& image = static_cast<const UiImage&>(component);
+        return image.fillAmount > 0.0f && image.color.a > 0.0f;
+    }
+    if (kind == DrawerKind::Text) {
+        const auto& text = static_cast<const Text&>(component);
+        return !text.text.empty() && text.color.a > 0.0f && text.fontSize > 0.0f;
+    }
     return false;
 }
 
@@ -417,10 +435,10 @@ void noteDrawers(LaidOutObject& o, const SceneObject& object, std::vector<std::u
     const auto& components = object.components();
     for (std::size_t i = 0; i < components.size(); ++i) {
         const Component& c = *components[i];
-        const bool image = dynamic_cast<const UiImage*>(&c) != nullptr;
-        if (!image && dynamic_cast<const Text*>(&c) == nullptr) continue;
-        drawers.push_back(static_cast<std::uint32_t>(i) * 2u + (image ? 0u : 1u));
-        o.draws = o.draws || componentDraws(c);
+        const DrawerKind kind = drawerKind(c);
+        if (kind == DrawerKind::None) continue;
+        drawers.push_back(static_cast<std::uint32_t>(i) * 2u + (kind == DrawerKind::Image ? 0u : 1u));
+        o.draws = o.draws || componentDraws(c, kind);
     }
     o.drawerCount = static_cast<std::uint32_t>(drawers.size()) - o.firstDrawer;
 }
