@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
 namespace ys {
 
@@ -104,7 +105,17 @@ Quat sampleRotation(std::span<const Keyframe> keys, float time, RotationKeysMemo
     if (keys.empty()) return Quat(1.0f, 0.0f, 0.0f, 0.0f);
     if (time <= keys.front().time) return memoRotation(memo, 0, keys.front().value);
     if (time >= keys.back().time) return memoRotation(memo, 1, keys.back().value);
-    const auto [i, f] = bracket(keys, time);
+    // In keys in time order, the pair around a time is the one whose first key is the last at
+    // or before it: the same pair as last time, mostly.
+    std::size_t i = memo.between;
+    float f = 0.0f;
+    if (i + 1 < keys.size() && keys[i].time <= time && time < keys[i + 1].time) {
+        const float span = keys[i + 1].time - keys[i].time;
+        f = span > 0.0f ? (time - keys[i].time) / span : 1.0f;
+    } else {
+        std::tie(i, f) = bracket(keys, time);
+        memo.between = i;
+    }
     const Quat from = memoRotation(memo, 0, keys[i].value);
     const Quat to = memoRotation(memo, 1, keys[i + 1].value);
     return memoSlerp(memo, from, to, f);

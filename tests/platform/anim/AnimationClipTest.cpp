@@ -67,6 +67,13 @@ TEST(SampleRotation, AMemoGivesTheSameBitsAsTurningEveryKey) {
     keys[0].value = Vec3(-0.0f, 0, 0);
     EXPECT_TRUE(same(0.2f));
     EXPECT_TRUE(same(-1.0f));
+    // A key moved in time, keeping a time between the same two keys and then not.
+    EXPECT_TRUE(same(0.2f));
+    keys[1].time = 0.6f;
+    EXPECT_TRUE(same(0.5f));
+    keys[1].time = 0.45f;
+    EXPECT_TRUE(same(0.5f));
+    EXPECT_TRUE(same(0.3f));
     // Keys a hair apart are blended straight, as the plain interpolation does.
     keys = {key(0.0f, Vec3(0, 10, 0)), key(1.0f, Vec3(0, 10.001f, 0))};
     for (float time : {0.25f, 0.5f, 0.75f}) EXPECT_TRUE(same(time)) << time;
