@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -83,6 +84,30 @@ TEST(Trail, FullStorageDropsTheOldestPoint) {
     EXPECT_EQ(bullet.trail->points().front().position, Vec3(7, 0, 0));
 }
 
+TEST(Trail, FullStorageKeepsTheNewestPointsOldestFirstFrameAfterFrame) {
+    // Long enough to fill and refill the storage several times, with points ageing out too.
+    World world;
+    Moving bullet(world);
+    bullet.trail->maxPoints = 4;
+    bullet.trail->time = 3.5f / 60.0f;
+    for (int frame = 1; frame <= 25; ++frame) {
+        bullet.run(world, 1, 1.0f);
+        const auto points = bullet.trail->points();
+        // The time window keeps the points of the last 4 frames, as does the storage.
+        const int kept = std::min(frame, 4);
+        ASSERT_EQ(points.size(), static_cast<std::size_t>(kept)) << "frame " << frame;
+        for (int i = 0; i < kept; ++i)
+            EXPECT_EQ(points[static_cast<std::size_t>(i)].position,
+                      Vec3(static_cast<float>(frame - kept + 1 + i), 0, 0))
+                << "frame " << frame << ", point " << i;
+    }
+    bullet.trail->maxPoints = 2;
+    bullet.run(world, 1, 1.0f);
+    ASSERT_EQ(bullet.trail->points().size(), 2u);
+    EXPECT_EQ(bullet.trail->points().front().position, Vec3(25, 0, 0));
+    EXPECT_EQ(bullet.trail->points().back().position, Vec3(26, 0, 0));
+}
+
 TEST(Trail, NotEmittingRecordsNothingNewAndOldPointsAgeOut) {
     World world;
     Moving bullet(world);
@@ -146,9 +171,10 @@ TEST(Trail, PointsFadeAsAFreshWorkingOutGivesThemFrameByFrame) {
             world.runFrame();
             EXPECT_TRUE(sameTrailPoints(kept.trail->points(), fresh.trail->points()))
                 << c.what << ", frame " << frame;
-            if (c.fading && frame >= kChangeFrame)
+            if (c.fading && frame >= kChangeFrame) {
                 EXPECT_TRUE(sameTrailPoints(kept.trail->points(), changed.trail->points()))
                     << c.what << " from the start, frame " << frame;
+            }
         }
     }
 }
