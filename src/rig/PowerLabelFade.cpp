@@ -119,31 +119,22 @@ PowerLabelFade::Box PowerLabelFade::boxThrough(const SceneObject& label, const C
     return projectedBox(label, camera, screen, bend, corners_);
 }
 
-std::uint64_t PowerLabelFade::viewOf(const Camera& camera, const Camera::ScreenMapping& screen,
-                                     float bend) const {
+PowerLabelFade::Box PowerLabelFade::projectedBox(const SceneObject& label, const Camera& camera,
+                                                 const Camera::ScreenMapping& screen, float bend,
+                                                 const std::vector<Vec3>& corners) const {
+    Projected* last = nullptr;
+    for (Projected& p : projected_)
+        if (p.label == &label) last = &p;
     // Bits, not values: the box is what the same arithmetic on the same inputs gives.
     const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     // The mapping is made from the camera's pose, lens and screen, so equal ones map equally;
     // the near plane and the eye's axes come from the same camera.
-    if (view_ != 0 && same(viewScreen_.eye, screen.eye) && same(viewScreen_.rotation, screen.rotation) &&
-        same(viewScreen_.fieldOfView, screen.fieldOfView) && same(viewScreen_.nearClip, screen.nearClip) &&
-        same(viewScreen_.farClip, screen.farClip) && viewScreen_.width == screen.width &&
-        viewScreen_.height == screen.height && same(viewBend_, bend) && same(viewNear_, camera.nearClip))
-        return view_;
-    viewScreen_ = screen;
-    viewBend_ = bend;
-    viewNear_ = camera.nearClip;
-    return ++view_;
-}
-
-PowerLabelFade::Box PowerLabelFade::projectedBox(const SceneObject& label, const Camera& camera,
-                                                 const Camera::ScreenMapping& screen, float bend,
-                                                 const std::vector<Vec3>& corners) const {
-    const std::uint64_t view = viewOf(camera, screen, bend);
-    Projected* last = nullptr;
-    for (Projected& p : projected_)
-        if (p.label == &label) last = &p;
-    if (last != nullptr && last->view == view && last->corners.size() == corners.size() &&
+    if (last != nullptr && same(last->screen.eye, screen.eye) &&
+        same(last->screen.rotation, screen.rotation) && same(last->screen.fieldOfView, screen.fieldOfView) &&
+        same(last->screen.nearClip, screen.nearClip) && same(last->screen.farClip, screen.farClip) &&
+        last->screen.width == screen.width && last->screen.height == screen.height &&
+        same(last->bend, bend) && same(camera.nearClip, screen.nearClip) &&
+        last->corners.size() == corners.size() &&
         std::memcmp(last->corners.data(), corners.data(), corners.size() * sizeof(Vec3)) == 0)
         return last->box;
     Box box = nothing();
@@ -155,7 +146,8 @@ PowerLabelFade::Box PowerLabelFade::projectedBox(const SceneObject& label, const
         last = &projected_.emplace_back();
         last->label = &label;
     }
-    last->view = view;
+    last->screen = screen;
+    last->bend = bend;
     last->corners.assign(corners.begin(), corners.end());
     last->box = box;
     return box;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,15 +78,11 @@ class PowerLabelFade : public Behaviour {
     /// the fade's cost.
     struct Projected {
         const SceneObject* label = nullptr;
-        /// The view (see viewOf) it was projected through.
-        std::uint64_t view = 0;
+        Camera::ScreenMapping screen;
+        float bend = 0.0f;
         std::vector<Vec3> corners;
         Box box;
     };
-    /// A number that stays the same while the camera maps to the screen bit for bit as it did,
-    /// through the same bend: compared once per label instead of the whole mapping.
-    [[nodiscard]] std::uint64_t viewOf(const Camera& camera, const Camera::ScreenMapping& screen,
-                                       float bend) const;
     /// labelBox through a mapping of the camera taken beforehand.
     [[nodiscard]] Box boxThrough(const SceneObject& label, const Camera& camera,
                                  const Camera::ScreenMapping& screen, float bend) const;
@@ -102,11 +97,6 @@ class PowerLabelFade : public Behaviour {
     std::vector<Canvas*> canvases_;
     mutable std::vector<Vec3> corners_;
     mutable std::vector<Projected> projected_;
-    mutable Camera::ScreenMapping viewScreen_;
-    mutable float viewBend_ = 0.0f;
-    mutable float viewNear_ = 0.0f;
-    /// 0 is never a view, so a label not yet projected never matches.
-    mutable std::uint64_t view_ = 0;
 };
 
 }  // namespace ys
