@@ -81,11 +81,19 @@ void PowerLabelFade::afterFrame() {
         seenNow_.push_back({&label, now});
         if (now.empty()) continue;
         Box reach = now;
-        for (const Seen& before : seen_) {
-            if (before.label != &label || before.box.empty() || dt <= 0.0f) continue;
+        // The labels come in the same order frame after frame: last frame's entry is mostly
+        // at the same place.
+        const Seen* before = nullptr;
+        if (const std::size_t at = seenNow_.size() - 1; at < seen_.size() && seen_[at].label == &label) {
+            before = &seen_[at];
+        } else {
+            for (const Seen& s : seen_)
+                if (s.label == &label) before = &s;
+        }
+        if (before != nullptr && !before->box.empty() && dt > 0.0f) {
             const float frames = lead / dt;
-            grow(reach, now.min + (now.min - before.box.min) * frames);
-            grow(reach, now.max + (now.max - before.box.max) * frames);
+            grow(reach, now.min + (now.min - before->box.min) * frames);
+            grow(reach, now.max + (now.max - before->box.max) * frames);
         }
         threatened = threatened || reach.overlaps(power);
     }

@@ -1,7 +1,11 @@
 #include "platform/anim/AnimationClip.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <tuple>
 
 namespace ys {
 
@@ -39,6 +43,20 @@ Quat memoRotation(RotationKeysMemo& memo, int slot, const Vec3& euler) {
     return memo.rotation[slot];
 }
 
+/// glm::sin(x), remembered by the bits of x: the enemies of a level idle through the same clip
+/// in step, so each frame asks the same sines of every one of them.
+float rememberedSin(float x) {
+    struct Remembered {
+        std::uint32_t bits = 0;
+        float sin = 0.0f;  // sin(+0), so every slot starts out true
+    };
+    thread_local std::array<Remembered, 128> slots{};
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    Remembered& slot = slots[(bits * 0x9E3779B1u) >> 25];
+    if (slot.bits != bits) slot = {bits, glm::sin(x)};
+    return slot.sin;
+}
+
 /// glm::slerp(x, y, a) for the rotations in the memo's slots, step for step, with what depends
 /// on them alone worked out once.
 Quat memoSlerp(RotationKeysMemo& memo, const Quat& x, const Quat& y, float a) {
@@ -62,7 +80,7 @@ Quat memoSlerp(RotationKeysMemo& memo, const Quat& x, const Quat& y, float a) {
     if (memo.nearlySame)
         return Quat(glm::mix(x.w, z.w, a), glm::mix(x.x, z.x, a), glm::mix(x.y, z.y, a),
                     glm::mix(x.z, z.z, a));
-    return (glm::sin((1.0f - a) * memo.angle) * x + glm::sin(a * memo.angle) * z) / memo.sinAngle;
+    return (rememberedSin((1.0f - a) * memo.angle) * x + rememberedSin(a * memo.angle) * z) / memo.sinAngle;
 }
 
 }  // namespace
@@ -87,7 +105,17 @@ Quat sampleRotation(std::span<const Keyframe> keys, float time, RotationKeysMemo
     if (keys.empty()) return Quat(1.0f, 0.0f, 0.0f, 0.0f);
     if (time <= keys.front().time) return memoRotation(memo, 0, keys.front().value);
     if (time >= keys.back().time) return memoRotation(memo, 1, keys.back().value);
-    const auto [i, f] = bracket(keys, time);
+    // In keys in time order, the pair around a time is the one whose first key is the last at
+    // or before it: the same pair as last time, mostly.
+    std::size_t i = memo.between;
+    float f = 0.0f;
+    if (i + 1 < keys.size() && keys[i].time <= time && time < keys[i + 1].time) {
+        const float span = keys[i + 1].time - keys[i].time;
+        f = span > 0.0f ? (time - keys[i].time) / span : 1.0f;
+    } else {
+        std::tie(i, f) = bracket(keys, time);
+        memo.between = i;
+    }
     const Quat from = memoRotation(memo, 0, keys[i].value);
     const Quat to = memoRotation(memo, 1, keys[i + 1].value);
     return memoSlerp(memo, from, to, f);

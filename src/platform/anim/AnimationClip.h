@@ -107,6 +107,8 @@ struct RotationKeysMemo {
     Quat towards{1.0f, 0.0f, 0.0f, 0.0f};
     float angle = 0.0f;
     float sinAngle = 0.0f;
+    /// The first of the two keys last sampled between, tried before searching the keys.
+    std::size_t between = 0;
 };
 /// sampleRotation, bit for bit, turning only the keys `memo` does not hold.
 Quat sampleRotation(std::span<const Keyframe> keys, float time, RotationKeysMemo& memo);

@@ -1,6 +1,7 @@
 #include "platform/anim/SpringBone.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -29,6 +30,10 @@ Quat fromTo(const Vec3& from, const Vec3& to) {
     }
     const Vec3 axis = glm::cross(from, to);
     return glm::normalize(Quat(1.0f + d, axis.x, axis.y, axis.z));
+}
+
+bool sameTailBits(const Vec3& a, const Vec3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 }  // namespace
@@ -76,16 +81,30 @@ void SpringBone::placeTails() {
 void SpringBone::afterFrame() {
     if (!restCaptured_ || joints_.size() != bones.size()) captureRest();
     const std::int64_t frame = world().frameCount();
-    if (lastFrame_ != frame - 1) placeTails();
+    bool placed = false;
+    if (lastFrame_ != frame - 1) {
+        placeTails();
+        placed = true;
+    }
     lastFrame_ = frame;
 
     const float dt = world().deltaTime();
+    const StepInputs inputs{dt, stiffness, damping, gravity};
+    // Bits, not values: a step repeats the last one exactly only on the very same inputs.
+    const bool sameInputs = !placed && std::memcmp(&inputs, &lastInputs_, sizeof inputs) == 0;
+    lastInputs_ = inputs;
     const float keep = std::exp(-damping * dt);
     // Root first: turning a bone moves the heads of the bones below it.
     for (std::size_t i = 0; i < joints_.size(); ++i) {
         Transform* bone = bones[i];
         if (bone == nullptr) continue;
         Joint& j = joints_[i];
+        // At rest, with its own pose and everything above it as the last step left them, a step
+        // would give the same tail and set the same rotation again.
+        if (sameInputs && j.still && j.steppedBone == bone && j.steppedRevision == bone->worldRevision())
+            continue;
+        const Vec3 tailBefore = j.tail;
+        const Vec3 previousBefore = j.previousTail;
         const Quat restWorld = parentRotation(*bone) * j.restLocal;
         const Vec3 head = bone->position();
         const Vec3 restTail = head + restWorld * j.axis * j.length;
@@ -100,6 +119,9 @@ void SpringBone::afterFrame() {
         j.tail = next;
 
         bone->setRotation(fromTo(glm::normalize(restWorld * j.axis), toTail) * restWorld);
+        j.still = sameTailBits(previousBefore, tailBefore) && sameTailBits(next, tailBefore);
+        j.steppedBone = bone;
+        j.steppedRevision = bone->worldRevision();
     }
 }
 

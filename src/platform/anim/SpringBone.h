@@ -49,6 +49,18 @@ class SpringBone : public Component {
         float length = 0.1f;
         Vec3 tail{0.0f};
         Vec3 previousTail{0.0f};
+        /// The bone as its last step left it, and whether that step changed nothing: a chain
+        /// that has come to rest stays there while neither it nor anything above it moves.
+        const Transform* steppedBone = nullptr;
+        std::uint64_t steppedRevision = 0;
+        bool still = false;
+    };
+    /// What every step of the chain reads besides its bones.
+    struct StepInputs {
+        float dt = 0.0f;
+        float stiffness = 0.0f;
+        float damping = 0.0f;
+        Vec3 gravity{0.0f};
     };
 
     void captureRest();
@@ -56,6 +68,7 @@ class SpringBone : public Component {
     void placeTails();
 
     std::vector<Joint> joints_;
+    StepInputs lastInputs_;
     bool restCaptured_ = false;
     std::int64_t lastFrame_ = -1;
 };

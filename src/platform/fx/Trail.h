@@ -63,17 +63,47 @@ class Trail : public Component {
     /// Forgets every point, so a reused object starts a fresh trail where it now is.
     void clear();
     /// Oldest first; valid until the trail next runs or changes.
-    [[nodiscard]] std::span<const TrailPoint> points() const { return points_; }
+    [[nodiscard]] std::span<const TrailPoint> points() const {
+        return std::span<const TrailPoint>(points_).subspan(first_);
+    }
 
   private:
     void reserveStorage();
     void dropOlderThan(Ticks oldestBirth);
     void append(const Vec3& position, Ticks now);
 
+    /// Fills in the age, width and colour of every point for the frame at `now`.
+    void fade(Ticks now);
+
+    /// Moves the live points to the front of the storage.
+    void compact();
+
+    /// The live points are those from first_ on: the oldest go by moving first_ up, and the
+    /// storage (twice the points kept) is moved down only when it fills.
     std::vector<TrailPoint> points_;
     /// Birth time of each point, beside points_.
     std::vector<Ticks> births_;
+    std::size_t first_ = 0;
     std::size_t capacity_ = 0;
+
+    /// What an age gives a point, by its place counted from the newest: a trail that records a
+    /// point a frame holds a point of the same age at each place every frame.
+    struct Faded {
+        Ticks age = -1;
+        float seconds = 0.0f;
+        float width = 0.0f;
+        Color color{0.0f};
+    };
+    /// The fields an age is turned into a width and a colour by; a change to any forgets faded_.
+    struct FadeInputs {
+        float time = 0.0f;
+        float startWidth = 0.0f;
+        float endWidth = 0.0f;
+        Color startColor{0.0f};
+        Color endColor{0.0f};
+    };
+    std::vector<Faded> faded_;
+    FadeInputs fadeInputs_;
 };
 
 }  // namespace ys

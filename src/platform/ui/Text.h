@@ -39,7 +39,7 @@ struct EnumNames<TextAnchor> {
 /// starts a new line, and with `wrap` lines also break at spaces to fit the rectangle's width.
 /// A text wider than its rectangle without `wrap` runs over its edges, as aligned, unless
 /// `shrinkToFit` draws it smaller: a gate label sized for "X2" then also fits "+250".
-class Text : public Component {
+class Text final : public Component {
   public:
     /// UTF-8.
     std::string text;

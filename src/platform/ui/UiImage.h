@@ -10,7 +10,7 @@ namespace ys {
 /// A UI picture (or a plain colour when `picture` is empty) stretched over its object's
 /// rectangle and tinted by `color`. `fillAmount` shows only the left part of it, 0..1 of its
 /// width (values outside are clamped when drawn): a progress bar.
-class UiImage : public Component {
+class UiImage final : public Component {
   public:
     PictureRef picture;
     Color color{1.0f, 1.0f, 1.0f, 1.0f};

@@ -35,12 +35,16 @@ namespace ui_detail {
 RectValues rectValues(const SceneObject& object, bool landscape) {
     // Portrait asks for no landscape rect: every layout check reads these, and each type asked
     // takes one of the object's few remembered look-ups.
-    if (const auto* l = landscape ? object.getComponent<LandscapeRect>() : nullptr;
-        l != nullptr && l->enabled())
-        return {l->anchorMin, l->anchorMax, l->pivot, l->sizeDelta, l->position};
+    return rectValues(object, landscape ? object.getComponent<LandscapeRect>() : nullptr,
+                      object.getComponent<UiRect>());
+}
+
+RectValues rectValues(const SceneObject& object, const LandscapeRect* landscapeRect, const UiRect* rect) {
+    if (landscapeRect != nullptr && landscapeRect->enabled())
+        return {landscapeRect->anchorMin, landscapeRect->anchorMax, landscapeRect->pivot,
+                landscapeRect->sizeDelta, landscapeRect->position};
     RectValues r;
-    if (const auto* rect = object.getComponent<UiRect>())
-        r = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->sizeDelta, Vec2(0.0f)};
+    if (rect != nullptr) r = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->sizeDelta, Vec2(0.0f)};
     r.position = Vec2(object.transform().localPosition());
     return r;
 }

@@ -10,6 +10,7 @@ namespace ys {
 
 class Canvas;
 class LandscapeRect;
+class UiRect;
 class World;
 
 /// One laid-out UI object of a canvas.
@@ -57,6 +58,9 @@ struct RectValues {
     Vec2 position{0.0f};
 };
 RectValues rectValues(const SceneObject& object, bool landscape);
+/// The same from the object's rects as found beforehand (the landscape one null on a portrait
+/// canvas).
+RectValues rectValues(const SceneObject& object, const LandscapeRect* landscapeRect, const UiRect* rect);
 UiNode canvasNode(Canvas& canvas, Vec2 screen);
 UiNode childNode(const UiNode& parent, SceneObject& child);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/SceneObject.h"
 #include "platform/input/InputSystem.h"
@@ -9,9 +11,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/LandscapeRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/ui/UiRect.h"
 #include "platform/world/World.h"
 
 namespace ys {
@@ -270,11 +274,14 @@ struct LaidOutObject {
     const SceneObject* object = nullptr;
     std::uint64_t id = 0;
     bool activeSelf = true;
+    /// Its rects, as found when it was noted: components are only ever added, so while it has as
+    /// many as then, they are the ones a look-up finds.
+    const LandscapeRect* landscapeRect = nullptr;
+    const UiRect* uiRect = nullptr;
     ui_detail::RectValues rect;
     float z = 0.0f;
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 scale{1.0f};
-    std::size_t children = 0;
     std::size_t components = 0;
     /// Where its images and texts are among its components, in notedDrawers.
     std::uint32_t firstDrawer = 0;
@@ -282,16 +289,31 @@ struct LaidOutObject {
     bool draws = false;
 };
 
+/// What canvasNode reads of the root canvas, with the world revision of its transform: while
+/// all of it reads the same, so does the canvas node.
+struct CanvasReading {
+    CanvasSpace space = CanvasSpace::Screen;
+    CanvasScale scaleMode = CanvasScale::ScaleWithScreen;
+    Vec2 referenceResolution{0.0f};
+    float matchWidthOrHeight = 0.0f;
+    float unitsPerPixel = 0.0f;
+    Vec2 size{0.0f};
+    std::uint64_t worldRevision = 0;
+};
+
 struct UiSystem::CornersNote {
     std::uint64_t id = 0;
     Vec2 screen{0.0f};
     const Canvas* root = nullptr;
     std::uint64_t rootId = 0;
+    /// The root canvas object's structure revision: nothing below it was added, moved, reordered
+    /// or freed since, so the noted objects are still there, in the same places.
+    std::uint64_t structure = 0;
+    CanvasReading canvasReading;
     UiNode canvas;
     /// The way down from below the canvas to the object, then the object's subtree in layout
     /// order, inactive children included (with nothing below them).
     std::vector<LaidOutObject> objects;
-    std::size_t pathLength = 0;
     std::vector<std::uint32_t> drawers;
     std::vector<Vec3> corners;
 };
@@ -308,13 +330,29 @@ bool sameNode(const UiNode& a, const UiNode& b) {
            sameBits(a.rectMax, b.rectMax) && a.worldSpace == b.worldSpace && a.landscape == b.landscape;
 }
 
+enum class DrawerKind { None, Image, Text };
+
+/// Whether a component is an image or a text. Neither type has subtypes, so the exact type tells
+/// at a fraction of a dynamic_cast's cost: a label that moves is noted again every frame.
+DrawerKind drawerKind(const Component& component) {
+    static_assert(std::is_final_v<UiImage> && std::is_final_v<Text>);
+    const std::type_info& type = typeid(component);
+    if (type == typeid(UiImage)) return DrawerKind::Image;
+    if (type == typeid(Text)) return DrawerKind::Text;
+    return DrawerKind::None;
+}
+
 /// An enabled image or text with something to show.
-bool componentDraws(const Component& component) {
+bool componentDraws(const Component& component, DrawerKind kind) {
     if (!component.enabled()) return false;
-    if (const auto* image = dynamic_cast<const UiImage*>(&component))
-        return image->fillAmount > 0.0f && image->color.a > 0.0f;
-    if (const auto* text = dynamic_cast<const Text*>(&component))
-        return !text->text.empty() && text->color.a > 0.0f && text->fontSize > 0.0f;
+    if (kind == DrawerKind::Image) {
+        const auto& image = static_cast<const UiImage&>(component);
+        return image.fillAmount > 0.0f && image.color.a > 0.0f;
+    }
+    if (kind == DrawerKind::Text) {
+        const auto& text = static_cast<const Text&>(component);
+        return !text.text.empty() && text.color.a > 0.0f && text.fontSize > 0.0f;
+    }
     return false;
 }
 
@@ -342,42 +380,52 @@ LaidOutObject readObject(const SceneObject& object, bool landscape) {
     o.object = &object;
     o.id = object.id();
     o.activeSelf = object.activeSelf();
-    o.rect = ui_detail::rectValues(object, landscape);
+    o.landscapeRect = landscape ? object.getComponent<LandscapeRect>() : nullptr;
+    o.uiRect = object.getComponent<UiRect>();
+    o.rect = ui_detail::rectValues(object, o.landscapeRect, o.uiRect);
     const Transform& t = object.transform();
     o.z = t.localPosition().z;
     o.rotation = t.localRotation();
     o.scale = t.localScale();
-    o.children = object.childCount();
     o.components = object.components().size();
     return o;
 }
 
-bool readsTheSame(const LaidOutObject& noted, const SceneObject& object, bool landscape) {
-    if (noted.object != &object || noted.id != object.id() || noted.activeSelf != object.activeSelf() ||
+/// Whether the noted object reads as it did. Its place in the tree is the structure revision's
+/// to tell.
+bool readsTheSame(const LaidOutObject& noted) {
+    const SceneObject& object = *noted.object;
+    if (noted.id != object.id() || noted.activeSelf != object.activeSelf() ||
         noted.components != object.components().size())
         return false;
     if (!noted.activeSelf) return true;
     const Transform& t = object.transform();
-    const ui_detail::RectValues rect = ui_detail::rectValues(object, landscape);
-    return noted.children == object.childCount() && sameBits(noted.rect.anchorMin, rect.anchorMin) &&
-           sameBits(noted.rect.anchorMax, rect.anchorMax) && sameBits(noted.rect.pivot, rect.pivot) &&
-           sameBits(noted.rect.sizeDelta, rect.sizeDelta) && sameBits(noted.rect.position, rect.position) &&
-           sameBits(noted.z, t.localPosition().z) && sameBits(noted.rotation, t.localRotation()) &&
-           sameBits(noted.scale, t.localScale());
+    const ui_detail::RectValues rect = ui_detail::rectValues(object, noted.landscapeRect, noted.uiRect);
+    return sameBits(noted.rect.anchorMin, rect.anchorMin) && sameBits(noted.rect.anchorMax, rect.anchorMax) &&
+           sameBits(noted.rect.pivot, rect.pivot) && sameBits(noted.rect.sizeDelta, rect.sizeDelta) &&
+           sameBits(noted.rect.position, rect.position) && sameBits(noted.z, t.localPosition().z) &&
+           sameBits(noted.rotation, t.localRotation()) && sameBits(noted.scale, t.localScale());
 }
 
-/// Whether the subtree below the noted object at `at` reads as noted; moves `at` past it.
-bool subtreeHolds(const std::vector<LaidOutObject>& objects, const std::vector<std::uint32_t>& drawers,
-                  const SceneObject& object, bool landscape, std::size_t& at) {
-    for (const auto& child : object.children()) {
-        if (at >= objects.size()) return false;
-        const LaidOutObject& noted = objects[at++];
-        if (!readsTheSame(noted, *child, landscape)) return false;
-        if (!noted.activeSelf) continue;
-        if (notedDraws(*child, drawers, noted) != noted.draws) return false;
-        if (!subtreeHolds(objects, drawers, *child, landscape, at)) return false;
-    }
-    return true;
+CanvasReading readCanvas(const Canvas& canvas) {
+    CanvasReading r;
+    r.space = canvas.space;
+    r.scaleMode = canvas.scaleMode;
+    r.referenceResolution = canvas.referenceResolution;
+    r.matchWidthOrHeight = canvas.matchWidthOrHeight;
+    r.unitsPerPixel = canvas.unitsPerPixel;
+    r.size = canvas.size;
+    // A screen canvas is placed by the screen alone.
+    r.worldRevision = canvas.space == CanvasSpace::World ? canvas.transform().worldRevision() : 0;
+    return r;
+}
+
+bool sameCanvasReading(const CanvasReading& a, const CanvasReading& b) {
+    return a.space == b.space && a.scaleMode == b.scaleMode &&
+           sameBits(a.referenceResolution, b.referenceResolution) &&
+           sameBits(a.matchWidthOrHeight, b.matchWidthOrHeight) &&
+           sameBits(a.unitsPerPixel, b.unitsPerPixel) && sameBits(a.size, b.size) &&
+           a.worldRevision == b.worldRevision;
 }
 
 /// Notes which of an object's components are images or texts (their index, times two, plus
@@ -387,10 +435,10 @@ void noteDrawers(LaidOutObject& o, const SceneObject& object, std::vector<std::u
     const auto& components = object.components();
     for (std::size_t i = 0; i < components.size(); ++i) {
         const Component& c = *components[i];
-        const bool image = dynamic_cast<const UiImage*>(&c) != nullptr;
-        if (!image && dynamic_cast<const Text*>(&c) == nullptr) continue;
-        drawers.push_back(static_cast<std::uint32_t>(i) * 2u + (image ? 0u : 1u));
-        o.draws = o.draws || componentDraws(c);
+        const DrawerKind kind = drawerKind(c);
+        if (kind == DrawerKind::None) continue;
+        drawers.push_back(static_cast<std::uint32_t>(i) * 2u + (kind == DrawerKind::Image ? 0u : 1u));
+        o.draws = o.draws || componentDraws(c, kind);
     }
     o.drawerCount = static_cast<std::uint32_t>(drawers.size()) - o.firstDrawer;
 }
@@ -401,20 +449,19 @@ void pushCorners(const UiNode& node, std::vector<Vec3>& out) {
 
 }  // namespace
 
-bool UiSystem::noteHolds(const CornersNote& note, const SceneObject& object,
-                         const std::vector<const SceneObject*>& path, const UiNode& canvas) {
-    if (!sameNode(note.canvas, canvas) || note.pathLength != path.size()) return false;
-    const bool landscape = canvas.landscape;
-    std::size_t at = 0;
-    for (std::size_t i = path.size(); i-- > 0;)
-        if (!readsTheSame(note.objects[at++], *path[i], landscape)) return false;
-    // The object itself is the canvas's when the path is empty; its drawing is noted first then.
-    const LaidOutObject& self = path.empty() ? note.objects[at++] : note.objects[at - 1];
-    if (path.empty() && (self.object != &object || self.components != object.components().size() ||
-                         self.children != object.childCount()))
-        return false;
-    if (notedDraws(object, note.drawers, self) != self.draws) return false;
-    return subtreeHolds(note.objects, note.drawers, object, landscape, at) && at == note.objects.size();
+bool UiSystem::noteHolds(CornersNote& note, Canvas& root, Vec2 screen) {
+    if (note.structure != root.object().structureRevision()) return false;
+    const CanvasReading reading = readCanvas(root);
+    if (!sameCanvasReading(reading, note.canvasReading)) {
+        // Moved and back, or set to what it was: the node itself decides.
+        if (!sameNode(note.canvas, ui_detail::canvasNode(root, screen))) return false;
+        note.canvasReading = reading;
+    }
+    for (const LaidOutObject& noted : note.objects) {
+        if (!readsTheSame(noted)) return false;
+        if (noted.activeSelf && notedDraws(*noted.object, note.drawers, noted) != noted.draws) return false;
+    }
+    return true;
 }
 
 void UiSystem::noteLayoutBelow(CornersNote& note, const UiNode& node, std::vector<Vec3>& out) {
@@ -435,17 +482,12 @@ void UiSystem::drawnCorners(const SceneObject& object, Vec2 screen, std::vector<
     for (const SceneObject* o = &object; o != nullptr; o = o->parent())
         if (auto* canvas = o->getComponent<Canvas>()) root = canvas;
     if (root == nullptr || !root->enabled()) return;
-    // Only the way down to the object is laid out, then everything below it: the rest of the
-    // canvas places nothing here. Every object on the way is active, as the object is.
-    path_.clear();
-    for (const SceneObject* o = &object; o != &root->object(); o = o->parent()) path_.push_back(o);
-    const UiNode canvas = ui_detail::canvasNode(*root, screen);
 
     CornersNote* note = nullptr;
     for (const auto& n : cornersNotes_)
         if (n->id == object.id()) note = n.get();
     if (note != nullptr && sameBits(note->screen, screen) && note->root == root &&
-        note->rootId == root->object().id() && noteHolds(*note, object, path_, canvas)) {
+        note->rootId == root->object().id() && noteHolds(*note, *root, screen)) {
         out.insert(out.end(), note->corners.begin(), note->corners.end());
         return;
     }
@@ -454,15 +496,21 @@ void UiSystem::drawnCorners(const SceneObject& object, Vec2 screen, std::vector<
         if (cornersNotes_.size() >= 64) cornersNotes_.clear();
         note = cornersNotes_.emplace_back(std::make_unique<CornersNote>()).get();
     }
+    // Only the way down to the object is laid out, then everything below it: the rest of the
+    // canvas places nothing here. Every object on the way is active, as the object is.
+    path_.clear();
+    for (const SceneObject* o = &object; o != &root->object(); o = o->parent()) path_.push_back(o);
+    const UiNode canvas = ui_detail::canvasNode(*root, screen);
     note->id = object.id();
     note->screen = screen;
     note->root = root;
     note->rootId = root->object().id();
+    note->structure = root->object().structureRevision();
+    note->canvasReading = readCanvas(*root);
     note->canvas = canvas;
     note->objects.clear();
     note->drawers.clear();
     note->corners.clear();
-    note->pathLength = path_.size();
 
     UiNode start = canvas;
     for (std::size_t i = path_.size(); i-- > 0;) {

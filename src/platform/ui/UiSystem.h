@@ -75,8 +75,9 @@ class UiSystem : public System {
     struct CornersNote;
     /// The layout of `start` (laid out already) and below, noted in `note` as it goes.
     static void noteLayoutBelow(CornersNote& note, const UiNode& node, std::vector<Vec3>& out);
-    [[nodiscard]] static bool noteHolds(const CornersNote& note, const SceneObject& object,
-                                        const std::vector<const SceneObject*>& path, const UiNode& canvas);
+    /// The note still gives the object's corners; takes a new reading of the canvas that still
+    /// places it as noted.
+    [[nodiscard]] static bool noteHolds(CornersNote& note, Canvas& root, Vec2 screen);
     std::vector<std::unique_ptr<CornersNote>> cornersNotes_;
 
     World* world_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -66,9 +67,37 @@ TEST(SampleRotation, AMemoGivesTheSameBitsAsTurningEveryKey) {
     keys[0].value = Vec3(-0.0f, 0, 0);
     EXPECT_TRUE(same(0.2f));
     EXPECT_TRUE(same(-1.0f));
+    // A key moved in time, keeping a time between the same two keys and then not.
+    EXPECT_TRUE(same(0.2f));
+    keys[1].time = 0.6f;
+    EXPECT_TRUE(same(0.5f));
+    keys[1].time = 0.45f;
+    EXPECT_TRUE(same(0.5f));
+    EXPECT_TRUE(same(0.3f));
     // Keys a hair apart are blended straight, as the plain interpolation does.
     keys = {key(0.0f, Vec3(0, 10, 0)), key(1.0f, Vec3(0, 10.001f, 0))};
     for (float time : {0.25f, 0.5f, 0.75f}) EXPECT_TRUE(same(time)) << time;
+}
+
+TEST(SampleRotation, ManyCurvesOfTheSameKeysGiveTheBitsOfOneTurnedAlone) {
+    // Animators of one kind sample the same keys at the same times, one after another, with
+    // other curves between them.
+    const std::vector<Keyframe> idle = {key(0.0f, Vec3(0, 0, -4)), key(0.6f, Vec3(6, 0, -8)),
+                                        key(1.2f, Vec3(0, 0, -4))};
+    const std::vector<Keyframe> sway = {key(0.0f, Vec3(3, 40, 0)), key(0.5f, Vec3(-20, 100, 7))};
+    std::array<RotationKeysMemo, 3> idles;
+    std::array<RotationKeysMemo, 3> sways;
+    for (int frame = 0; frame < 400; ++frame) {
+        const float time = static_cast<float>(frame) * 0.0037f;
+        for (std::size_t i = 0; i < idles.size(); ++i) {
+            const Quat a = sampleRotation(idle, time, idles[i]);
+            const Quat b = sampleRotation(sway, time + static_cast<float>(i) * 0.01f, sways[i]);
+            const Quat plainA = sampleRotation(idle, time);
+            const Quat plainB = sampleRotation(sway, time + static_cast<float>(i) * 0.01f);
+            EXPECT_EQ(std::memcmp(&a, &plainA, sizeof a), 0) << "frame " << frame << ", curve " << i;
+            EXPECT_EQ(std::memcmp(&b, &plainB, sizeof b), 0) << "frame " << frame << ", curve " << i;
+        }
+    }
 }
 
 std::vector<Ticks> crossings(const std::vector<AnimationEvent>& events, double length, bool loop, double from,

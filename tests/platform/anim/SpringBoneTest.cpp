@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "platform/anim/SpringBone.h"
 #include "platform/world/World.h"
@@ -92,6 +94,69 @@ TEST(SpringBone, DisabledLeavesTheBonesWhereTheyAre) {
     EXPECT_LT(std::abs(tail.swing() - glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(upper.w))))),
               2.0f)
         << "switched on again it goes on from the frozen pose, without a jump";
+}
+
+/// Moves a bone away and back between frames: its values stay bit for bit what they were, but
+/// it counts as moved, so its chain works every step out afresh.
+void nudgeTailBone(SceneObject& bone) {
+    const Vec3 at = bone.transform().localPosition();
+    bone.transform().setLocalPosition(at + Vec3(1.0f));
+    bone.transform().setLocalPosition(at);
+}
+
+bool sameRotationBits(const Quat& a, const Quat& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(SpringBone, AChainAtRestAnswersEveryChangeInTheFrameItComesAsAFreshStepWould) {
+    // Two chains in one world, one of them nudged every frame so it never counts as at rest:
+    // both must turn their bones the same, bit for bit, before, on and after each change.
+    World world;
+    Tail kept(world);
+    Tail fresh(world);
+    kept.spring->gravity = fresh.spring->gravity = Vec3(0.0f, -9.81f, 0.0f);
+    kept.body->transform().setLocalEulerAngles(Vec3(0, 0, 60));
+    fresh.body->transform().setLocalEulerAngles(Vec3(0, 0, 60));
+    struct Case {
+        const char* what;
+        std::function<void(Tail&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](Tail&) {}},
+        {"the body moved", [](Tail& t) { t.body->transform().setPosition(Vec3(0.5f, 0, 0)); }},
+        {"the body turned", [](Tail& t) { t.body->transform().setLocalEulerAngles(Vec3(0, 0, 70)); }},
+        {"the body moved there and back",
+         [](Tail& t) {
+             const Vec3 at = t.body->transform().position();
+             t.body->transform().setPosition(at + Vec3(0, 1, 0));
+             t.body->transform().setPosition(at);
+         }},
+        {"the lower bone turned by hand",
+         [](Tail& t) { t.lower->transform().setLocalEulerAngles(Vec3(20, 0, 0)); }},
+        {"stiffer", [](Tail& t) { t.spring->stiffness = 140.0f; }},
+        {"damped harder", [](Tail& t) { t.spring->damping = 9.0f; }},
+        {"pulled sideways", [](Tail& t) { t.spring->gravity = Vec3(3.0f, -9.81f, 0.0f); }},
+    };
+    const auto expectSame = [&](const char* what, int frame) {
+        EXPECT_TRUE(sameRotationBits(kept.upper->transform().localRotation(),
+                                     fresh.upper->transform().localRotation()))
+            << what << ", frame " << frame;
+        EXPECT_TRUE(sameRotationBits(kept.lower->transform().localRotation(),
+                                     fresh.lower->transform().localRotation()))
+            << what << ", frame " << frame;
+    };
+    for (const Case& c : cases) {
+        // Long enough for the kept chain to come to rest to the last bit.
+        for (int frame = 0; frame < 600; ++frame) {
+            if (frame == 300) {
+                c.change(kept);
+                c.change(fresh);
+            }
+            nudgeTailBone(*fresh.upper);
+            world.runFrame();
+            if (frame == 299 || frame == 300 || frame == 310 || frame == 599) expectSame(c.what, frame);
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/core/SceneObject.h"
+#include "platform/ui/LandscapeRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiTestWorld.h"
@@ -184,6 +185,7 @@ TEST(Layout, DrawnCornersAskedAgainFollowEveryChangeTheyAreLaidOutFrom) {
     auto& image = icon.addComponent<UiImage>();
     auto& text = label.addComponent<Text>();
     text.text = "12";
+    SceneObject* badge = nullptr;
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -195,17 +197,25 @@ TEST(Layout, DrawnCornersAskedAgainFollowEveryChangeTheyAreLaidOutFrom) {
         {"a rectangle resized", [&] { icon.getComponent<UiRect>()->sizeDelta = Vec2(90, 10); }},
         {"the text emptied", [&] { text.text.clear(); }},
         {"the text back", [&] { text.text = "7"; }},
+        {"children reordered", [&] { label.setSiblingIndex(0); }},
+        {"a child moved below another", [&] { icon.setParent(&label, false); }},
+        {"a child rescaled", [&] { label.transform().setLocalScale(Vec3(2.0f, 1.0f, 1.0f)); }},
         {"a child hidden", [&] { icon.setActive(false); }},
         {"the child shown", [&] { icon.setActive(true); }},
         {"the image cleared", [&] { image.color.a = 0.0f; }},
         {"a text switched off", [&] { text.setEnabled(false); }},
         {"a drawing child added",
          [&] {
-             ui.rect(board, "Badge", {{0, 0}, {0, 0}, {0.5f, 0.5f}, {10, 10}, {0, 0}})
-                 .addComponent<UiImage>();
+             badge = &ui.rect(board, "Badge", {{0, 0}, {0, 0}, {0.5f, 0.5f}, {10, 10}, {0, 0}});
+             badge->addComponent<UiImage>();
          }},
         {"an image added to the board", [&] { board.addComponent<UiImage>(); }},
         {"the canvas grown", [&] { sign.getComponent<Canvas>()->unitsPerPixel = 0.05f; }},
+        {"a drawing child destroyed",
+         [&] {
+             ui.world.destroy(*badge);
+             ui.world.runFrame();
+         }},
     };
     UiSystem& system = UiSystem::of(ui.world);
     std::vector<Vec3> before;
@@ -217,6 +227,45 @@ TEST(Layout, DrawnCornersAskedAgainFollowEveryChangeTheyAreLaidOutFrom) {
         UiSystem fresh(ui.world);
         std::vector<Vec3> laidOut;
         fresh.drawnCorners(board, ui.screen, laidOut);
+        EXPECT_EQ(asked, laidOut) << c.what;
+        EXPECT_NE(asked, before) << c.what << " changes nothing here";
+        before = asked;
+    }
+}
+
+TEST(Layout, DrawnCornersOnAScreenCanvasFollowItsScaling) {
+    UiWorld ui(1080, 1920);
+    SceneObject& root = ui.canvas();
+    auto& canvas = *root.getComponent<Canvas>();
+    SceneObject& bar = ui.rect(root, "Bar", kCases[2].layout);
+    bar.addComponent<UiImage>();
+    LandscapeRect* landscapeRect = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a wider reference", [&] { canvas.referenceResolution = Vec2(1440.0f, 1920.0f); }},
+        {"matched by height", [&] { canvas.matchWidthOrHeight = 1.0f; }},
+        {"expanded", [&] { canvas.scaleMode = CanvasScale::Expand; }},
+        {"pixel for pixel", [&] { canvas.scaleMode = CanvasScale::ConstantPixelSize; }},
+        {"another screen", [&] { ui.screen = Vec2(720.0f, 1280.0f); }},
+        {"turned to landscape", [&] { ui.screen = Vec2(1280.0f, 720.0f); }},
+        {"a landscape rect added", [&] { landscapeRect = &bar.addComponent<LandscapeRect>(); }},
+        {"the landscape rect resized", [&] { landscapeRect->sizeDelta = Vec2(300.0f, 40.0f); }},
+        {"the landscape rect switched off", [&] { landscapeRect->setEnabled(false); }},
+        {"the portrait rect moved", [&] { bar.getComponent<UiRect>()->anchorMin = Vec2(0.2f, 0.0f); }},
+    };
+    UiSystem& system = UiSystem::of(ui.world);
+    std::vector<Vec3> before;
+    system.drawnCorners(bar, ui.screen, before);
+    for (const Case& c : cases) {
+        c.change();
+        std::vector<Vec3> asked;
+        system.drawnCorners(bar, ui.screen, asked);
+        UiSystem fresh(ui.world);
+        std::vector<Vec3> laidOut;
+        fresh.drawnCorners(bar, ui.screen, laidOut);
         EXPECT_EQ(asked, laidOut) << c.what;
         EXPECT_NE(asked, before) << c.what << " changes nothing here";
         before = asked;
