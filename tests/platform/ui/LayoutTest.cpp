@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
+#include <vector>
 
 #include "platform/core/SceneObject.h"
 #include "platform/ui/LandscapeRect.h"
@@ -173,6 +175,32 @@ TEST(Layout, InactiveObjectsAndTheirChildrenAreNotShown) {
     EXPECT_FALSE(UiSystem::of(ui.world).screenCorners(ui.world, label, ui.screen).has_value());
 }
 
+/// A change to what an object's drawn corners are laid out from.
+struct CornersChange {
+    const char* what;
+    std::function<void()> change;
+};
+
+/// Makes each change in turn and asks the world's UI system for `object`'s drawn corners again:
+/// each answer must be a fresh system's, and differ from the one before.
+void expectEachChangeShowsAsAFreshLayoutGives(UiWorld& ui, const SceneObject& object,
+                                              std::span<const CornersChange> changes) {
+    UiSystem& system = UiSystem::of(ui.world);
+    std::vector<Vec3> before;
+    system.drawnCorners(object, ui.screen, before);
+    for (const CornersChange& c : changes) {
+        c.change();
+        std::vector<Vec3> asked;
+        system.drawnCorners(object, ui.screen, asked);
+        UiSystem fresh(ui.world);
+        std::vector<Vec3> laidOut;
+        fresh.drawnCorners(object, ui.screen, laidOut);
+        EXPECT_EQ(asked, laidOut) << c.what;
+        EXPECT_NE(asked, before) << c.what << " changes nothing here";
+        before = asked;
+    }
+}
+
 TEST(Layout, DrawnCornersAskedAgainFollowEveryChangeTheyAreLaidOutFrom) {
     // The system notes what it read for an object and gives the noted corners while nothing of
     // it changed; each change below must show in the very next answer, as a fresh layout gives.
@@ -186,11 +214,7 @@ TEST(Layout, DrawnCornersAskedAgainFollowEveryChangeTheyAreLaidOutFrom) {
     auto& text = label.addComponent<Text>();
     text.text = "12";
     SceneObject* badge = nullptr;
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-    };
-    const Case cases[] = {
+    const CornersChange cases[] = {
         {"the canvas moved", [&] { sign.transform().setPosition(Vec3(1, 2, 3)); }},
         {"a child moved", [&] { icon.transform().setLocalPosition(Vec3(5, 0, 0)); }},
         {"a child turned", [&] { label.transform().setLocalEulerAngles(Vec3(0, 0, 30)); }},
@@ -217,20 +241,7 @@ TEST(Layout, DrawnCornersAskedAgainFollowEveryChangeTheyAreLaidOutFrom) {
              ui.world.runFrame();
          }},
     };
-    UiSystem& system = UiSystem::of(ui.world);
-    std::vector<Vec3> before;
-    system.drawnCorners(board, ui.screen, before);
-    for (const Case& c : cases) {
-        c.change();
-        std::vector<Vec3> asked;
-        system.drawnCorners(board, ui.screen, asked);
-        UiSystem fresh(ui.world);
-        std::vector<Vec3> laidOut;
-        fresh.drawnCorners(board, ui.screen, laidOut);
-        EXPECT_EQ(asked, laidOut) << c.what;
-        EXPECT_NE(asked, before) << c.what << " changes nothing here";
-        before = asked;
-    }
+    expectEachChangeShowsAsAFreshLayoutGives(ui, board, cases);
 }
 
 TEST(Layout, DrawnCornersOnAScreenCanvasFollowItsScaling) {
@@ -240,11 +251,7 @@ TEST(Layout, DrawnCornersOnAScreenCanvasFollowItsScaling) {
     SceneObject& bar = ui.rect(root, "Bar", kCases[2].layout);
     bar.addComponent<UiImage>();
     LandscapeRect* landscapeRect = nullptr;
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-    };
-    const Case cases[] = {
+    const CornersChange cases[] = {
         {"a wider reference", [&] { canvas.referenceResolution = Vec2(1440.0f, 1920.0f); }},
         {"matched by height", [&] { canvas.matchWidthOrHeight = 1.0f; }},
         {"expanded", [&] { canvas.scaleMode = CanvasScale::Expand; }},
@@ -256,20 +263,7 @@ TEST(Layout, DrawnCornersOnAScreenCanvasFollowItsScaling) {
         {"the landscape rect switched off", [&] { landscapeRect->setEnabled(false); }},
         {"the portrait rect moved", [&] { bar.getComponent<UiRect>()->anchorMin = Vec2(0.2f, 0.0f); }},
     };
-    UiSystem& system = UiSystem::of(ui.world);
-    std::vector<Vec3> before;
-    system.drawnCorners(bar, ui.screen, before);
-    for (const Case& c : cases) {
-        c.change();
-        std::vector<Vec3> asked;
-        system.drawnCorners(bar, ui.screen, asked);
-        UiSystem fresh(ui.world);
-        std::vector<Vec3> laidOut;
-        fresh.drawnCorners(bar, ui.screen, laidOut);
-        EXPECT_EQ(asked, laidOut) << c.what;
-        EXPECT_NE(asked, before) << c.what << " changes nothing here";
-        before = asked;
-    }
+    expectEachChangeShowsAsAFreshLayoutGives(ui, bar, cases);
 }
 
 }  // namespace
