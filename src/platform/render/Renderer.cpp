@@ -109,8 +109,12 @@ Renderer::Renderer(World& world) : assets_(world.assets().root()), gpu_(std::mak
     Device::of(world);
     UiSystem::of(world);
     setQuality(RenderQuality::Auto);
+    setFlushEvery(rasterisesOnCpu(glRenderer()) ? kCpuFlushEvery : 0);
+}
+
+std::string_view Renderer::glRenderer() const {
     const auto* name = gpu_ ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
-    setFlushEvery(name != nullptr && rasterisesOnCpu(name) ? kCpuFlushEvery : 0);
+    return name != nullptr ? name : "";
 }
 
 Renderer::~Renderer() {
@@ -145,8 +149,7 @@ void Renderer::setFlushEvery(int draws) {
 }
 
 void Renderer::setQuality(RenderQuality quality) {
-    const auto* name = gpu_ ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
-    quality_.choose(quality, name != nullptr ? name : "");
+    quality_.choose(quality, glRenderer());
     applyTier();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "platform/core/Math.h"
 #include "platform/core/System.h"
@@ -98,6 +99,8 @@ class Renderer : public System {
     enum class WarmStep : std::uint8_t { ScreenUi, SceneUi, Stretch, Opaque, Transparent, Sprites };
     static constexpr int kWarmSteps = 6;
 
+    /// The GL's renderer string (GL_RENDERER); empty without a GL.
+    [[nodiscard]] std::string_view glRenderer() const;
     void applyTier();
     /// Every step not yet done, at once.
     void warmUp();
