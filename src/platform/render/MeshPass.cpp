@@ -1,6 +1,7 @@
 #include "platform/render/MeshPass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <numeric>
 
@@ -118,7 +119,8 @@ void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& tex
     opaque_.clear();
     transparent_.clear();
     white_ = textures.white();
-    std::uint32_t order = 0;
+    // Each list is filled in hierarchy order, a shape at a time: its place in the list is what
+    // keeps shapes at equal depths in a fixed order when the lists are sorted.
     world.forEachObject(
         [&](SceneObject& object) {
             const MeshFilter* filter = nullptr;
@@ -143,7 +145,6 @@ void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& tex
                           textures.picture(material.texture.name, assets),
                           material.lit,
                           depth,
-                          order++,
                           {scaled, material.color},
                           bounds,
                           Vec4(0.0f),
@@ -156,40 +157,76 @@ void MeshPass::collect(World& world, const ViewVolume& volume, TextureCache& tex
             }
         },
         Inactive::Skip);
-    // Opaque: grouped so that each run of one mesh, texture and lighting is one instanced draw,
-    // near to far inside a run and runs by their nearest shape, so that the depth test spares
-    // the shading of most hidden pixels (the ground, whose centre lies far ahead, comes late).
-    sortItems(opaque_, [](const Item& a, const Item& b) {
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        if (a.texture != b.texture) return a.texture < b.texture;
-        if (a.lit != b.lit) return a.lit < b.lit;
-        return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
-    });
-    runDepths_.clear();
-    for (std::size_t i = 0; i < opaque_.size(); ++i) {
-        const bool starts = i == 0 || opaque_[i].mesh != opaque_[i - 1].mesh ||
-                            opaque_[i].texture != opaque_[i - 1].texture ||
-                            opaque_[i].lit != opaque_[i - 1].lit;
-        if (starts) runDepths_.push_back(opaque_[i].depth);
-        opaque_[i].run = static_cast<std::uint32_t>(runDepths_.size() - 1);
-        opaque_[i].order = static_cast<std::uint32_t>(i);
-    }
-    sortItems(opaque_, [this](const Item& a, const Item& b) {
-        if (a.run != b.run) {
-            const float da = runDepths_[a.run];
-            const float db = runDepths_[b.run];
-            return da != db ? da < db : a.run < b.run;
-        }
-        return a.order < b.order;
-    });
-    // Transparent: far to near; neighbours that match still share a draw.
-    sortItems(transparent_, [](const Item& a, const Item& b) {
-        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
-    });
-    gatherTransparentRuns(volume);
+    orderOpaque();
+    orderTransparent(volume);
 }
 
-void MeshPass::gatherTransparentRuns(const ViewVolume& volume) {
+namespace {
+
+/// The bits of a depth as an unsigned number that sorts as the depth does: negatives (a shape
+/// whose centre is behind the camera but reaches into view) have their bits flipped, so the
+/// farther behind come first; positives have their sign bit set, so they come after.
+std::uint32_t meshPassDepthBits(float depth) {
+    auto bits = std::bit_cast<std::uint32_t>(depth);
+    constexpr std::uint32_t sign = 0x80000000u;
+    // -0 and +0 compare equal as depths: they must tie here too.
+    if (bits == sign) bits = 0;
+    return (bits & sign) != 0 ? ~bits : bits | sign;
+}
+
+/// `high` (depth bits) in the high half and `low` (a place or a number) in the low half: one
+/// comparison of the words orders by both.
+std::uint64_t meshPassKeyWord(std::uint32_t high, std::uint32_t low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+/// The place or number a key word ends with.
+std::uint32_t meshPassLowWord(std::uint64_t word) {
+    return static_cast<std::uint32_t>(word);
+}
+
+}  // namespace
+
+void MeshPass::orderOpaque() {
+    // Grouped so that each run of one mesh, texture and lighting is one instanced draw, near to
+    // far inside a run and runs by their nearest shape, so that the depth test spares the
+    // shading of most hidden pixels (the ground, whose centre lies far ahead, comes late).
+    opaqueKeys_.clear();
+    for (std::uint32_t i = 0; i < opaque_.size(); ++i) {
+        const Item& item = opaque_[i];
+        opaqueKeys_.push_back({reinterpret_cast<std::uintptr_t>(item.mesh),
+                               (std::uint64_t{item.texture} << 1) | (item.lit ? 1u : 0u),
+                               meshPassKeyWord(meshPassDepthBits(item.depth), i)});
+    }
+    std::sort(opaqueKeys_.begin(), opaqueKeys_.end());
+    // The runs now lie one after another, each in its final order inside: only they are sorted,
+    // a few dozen, by the depth of their first (nearest) shape and then by their number.
+    runKeys_.clear();
+    runStarts_.clear();
+    for (std::uint32_t k = 0; k < opaqueKeys_.size(); ++k) {
+        const OpaqueKey& key = opaqueKeys_[k];
+        if (k > 0 && key.mesh == opaqueKeys_[k - 1].mesh && key.look == opaqueKeys_[k - 1].look) continue;
+        const auto run = static_cast<std::uint32_t>(runStarts_.size());
+        runKeys_.push_back(meshPassKeyWord(static_cast<std::uint32_t>(key.depthAndPlace >> 32), run));
+        runStarts_.push_back(k);
+    }
+    runStarts_.push_back(static_cast<std::uint32_t>(opaqueKeys_.size()));
+    std::sort(runKeys_.begin(), runKeys_.end());
+    sortScratch_.clear();
+    for (const std::uint64_t runKey : runKeys_) {
+        const std::uint32_t run = meshPassLowWord(runKey);
+        for (std::uint32_t k = runStarts_[run]; k < runStarts_[run + 1]; ++k)
+            sortScratch_.push_back(opaque_[meshPassLowWord(opaqueKeys_[k].depthAndPlace)]);
+    }
+    opaque_.swap(sortScratch_);
+}
+
+void MeshPass::orderTransparent(const ViewVolume& volume) {
+    // Far to near: the flipped depth bits put the farthest first.
+    transparentKeys_.clear();
+    for (std::uint32_t i = 0; i < transparent_.size(); ++i)
+        transparentKeys_.push_back(meshPassKeyWord(~meshPassDepthBits(transparent_[i].depth), i));
+    std::sort(transparentKeys_.begin(), transparentKeys_.end());
     // Far to near, each shape joins the latest run of its kind when no shape drawn after that
     // run shares any of its screen: where shapes overlap they still blend far to near, and a
     // stream of identical bolts or gates takes a few draws instead of one each.
@@ -200,8 +237,8 @@ void MeshPass::gatherTransparentRuns(const ViewVolume& volume) {
     const auto overlap = [](const Vec4& a, const Vec4& b) {
         return a.x <= b.z && b.x <= a.z && a.y <= b.w && b.y <= a.w;
     };
-    for (std::uint32_t i = 0; i < transparent_.size(); ++i) {
-        Item& item = transparent_[i];
+    for (const std::uint64_t key : transparentKeys_) {
+        Item& item = transparent_[meshPassLowWord(key)];
         item.screen = volume.screenBox(item.bounds);
         auto target = static_cast<std::uint32_t>(runs_.size());
         for (auto r = static_cast<std::uint32_t>(runs_.size()); r-- > 0;) {
@@ -220,22 +257,18 @@ void MeshPass::gatherTransparentRuns(const ViewVolume& volume) {
                      glm::max(Vec2(s.z, s.w), Vec2(item.screen.z, item.screen.w)));
         }
         item.run = target;
-        item.order = i;
     }
-    sortItems(transparent_, [](const Item& a, const Item& b) {
-        return a.run != b.run ? a.run < b.run : a.order < b.order;
-    });
-}
-
-template <class Before>
-void MeshPass::sortItems(std::vector<Item>& items, Before before) {
-    sortOrder_.resize(items.size());
-    std::iota(sortOrder_.begin(), sortOrder_.end(), 0u);
-    std::sort(sortOrder_.begin(), sortOrder_.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return before(items[a], items[b]); });
-    sortScratch_.clear();
-    for (const std::uint32_t i : sortOrder_) sortScratch_.push_back(items[i]);
-    items.swap(sortScratch_);
+    // Run by run, far to near inside each: counted, then each shape dealt to its run's next
+    // place in far-to-near order, which keeps that order.
+    runStarts_.assign(runs_.size() + 1, 0);
+    for (const Item& item : transparent_) ++runStarts_[item.run + 1];
+    std::partial_sum(runStarts_.begin(), runStarts_.end(), runStarts_.begin());
+    sortScratch_.resize(transparent_.size());
+    for (const std::uint64_t key : transparentKeys_) {
+        const Item& item = transparent_[meshPassLowWord(key)];
+        sortScratch_[runStarts_[item.run]++] = item;
+    }
+    transparent_.swap(sortScratch_);
 }
 
 float MeshPass::chooseCasters(const Mat4& lightView, const Vec3& boxMin, const Vec3& boxMax) {
@@ -261,7 +294,7 @@ void MeshPass::warmUp(TextureCache& textures) {
     white_ = textures.white();
     const std::shared_ptr<const Mesh> box = Mesh::shared(scaledShapeOf({MeshKind::Box, Vec3(1.0f)}).base);
     const Mat4 model = glm::scale(Mat4(1.0f), Vec3(0.1f));
-    const Item item{&buffersOf(box),      textures.white(),   true,       0.5f, 0,
+    const Item item{&buffersOf(box),      textures.white(),   true,       0.5f,
                     {model, Color(1.0f)}, {Vec3(0.0f), 0.2f}, Vec4(0.0f), 0};
     candidates_.push_back(item);
     opaque_.push_back(item);

@@ -93,14 +93,25 @@ class MeshPass {
         GLuint texture;
         bool lit;
         float depth;
-        /// Place in hierarchy order, so equal depths keep a fixed order without a stable sort's
-        /// scratch allocation.
-        std::uint32_t order;
         Instance instance;
         BoundingSphere bounds;
-        /// Where on screen a transparent shape may fall, and the run a shape is drawn in.
+        /// Where on screen a transparent shape may fall, and the run it is drawn in.
         Vec4 screen;
         std::uint32_t run;
+    };
+    /// What orders an opaque shape, compared word by word: its mesh, its texture and lighting,
+    /// then its depth (high half) and place in the list (low half). Sorted instead of the items,
+    /// so that a comparison reads 24 bytes side by side rather than two items of a few cache
+    /// lines each.
+    struct OpaqueKey {
+        std::uint64_t mesh;
+        std::uint64_t look;
+        std::uint64_t depthAndPlace;
+        friend bool operator<(const OpaqueKey& a, const OpaqueKey& b) {
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.look != b.look) return a.look < b.look;
+            return a.depthAndPlace < b.depthAndPlace;
+        }
     };
     /// A run of transparent shapes of one mesh, texture and lighting drawn in one go, and the
     /// screen rectangle around all of them.
@@ -128,11 +139,13 @@ class MeshPass {
     Drawn& drawnOf(const std::shared_ptr<const Mesh>& mesh, const MeshShape& shape);
     const Buffers* buffersAt(Drawn& drawn, int detail);
     void drawBatches(const std::vector<Item>& items, bool depthOnly, RenderStats& stats);
-    void gatherTransparentRuns(const ViewVolume& volume);
-    /// Puts `items` in the order `before` gives (a total order), each item moved once: an
-    /// item is a few cache lines, and sorting them in place moved each about log n times.
-    template <class Before>
-    void sortItems(std::vector<Item>& items, Before before);
+    /// Puts the opaque shapes in drawing order: in runs of one mesh, texture and lighting, each
+    /// near to far, the run with the nearest shape first. Like orderTransparent(), it sorts
+    /// small keys and then moves each item once: sorting the items, or indices compared
+    /// through them, touched each item's few cache lines about log n times.
+    void orderOpaque();
+    /// Puts the transparent shapes far to near and gathers them into runs, kept together.
+    void orderTransparent(const ViewVolume& volume);
 
     /// Full and cheap pixels.
     std::array<ShaderProgram, 2> programs_;
@@ -153,10 +166,16 @@ class MeshPass {
     std::vector<Item> opaque_;
     std::vector<Item> transparent_;
     std::vector<Run> runs_;
-    /// The nearest depth of each opaque run.
-    std::vector<float> runDepths_;
     std::vector<Instance> instances_;
-    std::vector<std::uint32_t> sortOrder_;
+    // Scratch of the ordering, kept so that a frame like the last allocates nothing.
+    std::vector<OpaqueKey> opaqueKeys_;
+    /// Far to near: the depth flipped so that the farthest sorts first (high half), then the
+    /// place in the list (low half).
+    std::vector<std::uint64_t> transparentKeys_;
+    /// Each opaque run's nearest depth (high half) and its number (low half).
+    std::vector<std::uint64_t> runKeys_;
+    /// Where each run starts among the sorted keys (opaque) or the items (transparent).
+    std::vector<std::uint32_t> runStarts_;
     std::vector<Item> sortScratch_;
 };
 
