@@ -20,6 +20,11 @@ inline std::string withDefines(std::string_view source, std::span<const std::str
 /// The mesh program of the low tier: light worked out per vertex, and no shadow map (the
 /// tier puts discs on the ground instead).
 inline constexpr std::array<std::string_view, 2> kLowTierMesh{"YS_VERTEX_LIGHT", "YS_NO_SHADOW_MAP"};
+/// The mesh program for materials with a picture. Most have none, and a software rasteriser
+/// runs both sides of a branch on a uniform: the plain program leaves the texture read out.
+inline constexpr std::array<std::string_view, 1> kTexturedMesh{"YS_TEXTURED"};
+inline constexpr std::array<std::string_view, 3> kLowTierTexturedMesh{"YS_VERTEX_LIGHT", "YS_NO_SHADOW_MAP",
+                                                                      "YS_TEXTURED"};
 
 /// Shared by every 3D program: the world bend moves a world point sideways along the camera's
 /// right by bend * depth^2, depth measured along the camera's forward.
@@ -105,7 +110,6 @@ inline constexpr const char* kMeshFragment =
     "uniform vec3 uAmbientGround;\n"
     "#endif\n"
     "uniform float uLit;\n"
-    "uniform float uTextured;\n"
     "uniform mediump sampler2DShadow uShadowMap;\n"
     "uniform float uShadowOn;\n"
     "in vec3 vNormal;\n"
@@ -131,9 +135,11 @@ inline constexpr const char* kMeshFragment =
     "#endif\n"
     "}\n"
     "void main() {\n"
-    // Most materials have no picture: they skip the texture fetch, the dearest part of a pixel
-    // on a software rasteriser.
-    "    vec4 base = uTextured > 0.5 ? vColor * texture(uTexture, vUv) : vColor;\n"
+    "#ifdef YS_TEXTURED\n"
+    "    vec4 base = vColor * texture(uTexture, vUv);\n"
+    "#else\n"
+    "    vec4 base = vColor;\n"
+    "#endif\n"
     "#ifdef YS_VERTEX_LIGHT\n"
     "    float lit = uLit > 0.5 ? lightReaching() : 1.0;\n"
     "    vec3 shaded = base.rgb * (vAmbient + vDirect * lit) + vec3(vRim);\n"
