@@ -66,7 +66,8 @@ inline constexpr const char* kMeshVertex =
     "out vec4 vShadow;\n"
     "#endif\n"
     "out vec2 vUv;\n"
-    "out vec4 vColor;\n"
+    // A shape's colour is its instance's: the same at every corner, so not interpolated.
+    "flat out vec4 vColor;\n"
     "void main() {\n"
     "    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);\n"
     "    vec4 world = model * vec4(aPosition, 1.0);\n"
@@ -118,7 +119,7 @@ inline constexpr const char* kMeshFragment =
     "in highp vec4 vShadow;\n"
     "#endif\n"
     "in vec2 vUv;\n"
-    "in vec4 vColor;\n"
+    "flat in vec4 vColor;\n"
     "out vec4 fragColor;\n"
     // One filtered tap: the map compares the four texels around the point and blends them, so
     // the shadow's edge is a texel's soft ramp. Four taps blurred it wider at a quarter of the
