@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstddef>
 #include <numeric>
+#include <span>
+#include <string_view>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -19,10 +21,18 @@
 
 namespace ys {
 
+namespace {
+
+ShaderProgram meshProgram(std::span<const std::string_view> defines) {
+    return {shaders::withDefines(shaders::kMeshVertex, defines),
+            shaders::withDefines(shaders::kMeshFragment, defines)};
+}
+
+}  // namespace
+
 MeshPass::MeshPass()
-    : programs_{ShaderProgram(shaders::kMeshVertex, shaders::kMeshFragment),
-                ShaderProgram(shaders::withDefines(shaders::kMeshVertex, shaders::kLowTierMesh).c_str(),
-                              shaders::withDefines(shaders::kMeshFragment, shaders::kLowTierMesh).c_str())},
+    : programs_{meshProgram({}), meshProgram(shaders::kTexturedMesh), meshProgram(shaders::kLowTierMesh),
+                meshProgram(shaders::kLowTierTexturedMesh)},
       instanceBuffer_(GlBuffer::create()) {}
 
 MeshPass::Buffers& MeshPass::buffersOf(const std::shared_ptr<const Mesh>& mesh) {
@@ -294,11 +304,16 @@ void MeshPass::warmUp(TextureCache& textures) {
     white_ = textures.white();
     const std::shared_ptr<const Mesh> box = Mesh::shared(scaledShapeOf({MeshKind::Box, Vec3(1.0f)}).base);
     const Mat4 model = glm::scale(Mat4(1.0f), Vec3(0.1f));
-    const Item item{&buffersOf(box),      textures.white(),   true,       0.5f,
-                    {model, Color(1.0f)}, {Vec3(0.0f), 0.2f}, Vec4(0.0f), 0};
-    candidates_.push_back(item);
-    opaque_.push_back(item);
-    transparent_.push_back(item);
+    const Item plain{&buffersOf(box),      textures.white(),   true,       0.5f,
+                     {model, Color(1.0f)}, {Vec3(0.0f), 0.2f}, Vec4(0.0f), 0};
+    // Drawn with no picture bound: only that the textured program is ready matters here.
+    Item textured = plain;
+    textured.texture = 0;
+    candidates_.push_back(plain);
+    for (std::vector<Item>* list : {&opaque_, &transparent_}) {
+        list->push_back(plain);
+        list->push_back(textured);
+    }
 }
 
 void MeshPass::forgetWarmUp() {
@@ -329,23 +344,25 @@ void MeshPass::drawOpaque(const FrameView& view, const SceneLighting& light, con
     // outward normal arrive clockwise on screen.
     glFrontFace(GL_CW);
 
-    ShaderProgram& program_ = programs_[lowTier_ ? 1 : 0];
-    program_.use();
-    program_.set("uViewProjection", view.viewProjection);
-    program_.set("uLightViewProjection", shadow.lightViewProjection());
-    program_.set("uCamPos", view.camPos);
-    program_.set("uCamForward", view.camForward);
-    program_.set("uCamRight", view.camRight);
-    program_.set("uBend", view.bend);
-    program_.set("uTexture", 0);
-    program_.set("uShadowMap", 1);
-    program_.set("uShadowOn", shadow.on() ? 1.0f : 0.0f);
-    // Looked up a texel and a half off the surface: no self-shadowing stripes at any map size.
-    program_.set("uShadowNormalOffset", 1.5f * shadow.worldTexel());
-    program_.set("uLightDirection", light.direction);
-    program_.set("uLightColor", light.color);
-    program_.set("uAmbientSky", light.ambientSky);
-    program_.set("uAmbientGround", light.ambientGround);
+    for (const bool textured : {false, true}) {
+        ShaderProgram& program = programFor(textured);
+        program.use();
+        program.set("uViewProjection", view.viewProjection);
+        program.set("uLightViewProjection", shadow.lightViewProjection());
+        program.set("uCamPos", view.camPos);
+        program.set("uCamForward", view.camForward);
+        program.set("uCamRight", view.camRight);
+        program.set("uBend", view.bend);
+        program.set("uTexture", 0);
+        program.set("uShadowMap", 1);
+        program.set("uShadowOn", shadow.on() ? 1.0f : 0.0f);
+        // Looked up a texel and a half off the surface: no self-shadowing stripes at any map size.
+        program.set("uShadowNormalOffset", 1.5f * shadow.worldTexel());
+        program.set("uLightDirection", light.direction);
+        program.set("uLightColor", light.color);
+        program.set("uAmbientSky", light.ambientSky);
+        program.set("uAmbientGround", light.ambientGround);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow.on() ? shadow.depthTexture() : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -356,7 +373,6 @@ void MeshPass::drawOpaque(const FrameView& view, const SceneLighting& light, con
 }
 
 void MeshPass::drawTransparent(RenderStats& stats) {
-    programs_[lowTier_ ? 1 : 0].use();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -372,6 +388,7 @@ void MeshPass::drawBatches(const std::vector<Item>& items, bool depthOnly, Rende
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
                  instances_.data(), GL_STREAM_DRAW);
+    const ShaderProgram* inUse = nullptr;
     std::size_t start = 0;
     while (start < items.size()) {
         const Item& first = items[start];
@@ -389,10 +406,14 @@ void MeshPass::drawBatches(const std::vector<Item>& items, bool depthOnly, Rende
         glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               bufferOffset(base + offsetof(Instance, color)));
         if (!depthOnly) {
-            glBindTexture(GL_TEXTURE_2D, first.texture);
-            ShaderProgram& program = programs_[lowTier_ ? 1 : 0];
+            const bool textured = first.texture != white_;
+            ShaderProgram& program = programFor(textured);
+            if (&program != inUse) {
+                program.use();
+                inUse = &program;
+            }
+            if (textured) glBindTexture(GL_TEXTURE_2D, first.texture);
             program.set("uLit", first.lit ? 1.0f : 0.0f);
-            program.set("uTextured", first.texture != white_ ? 1.0f : 0.0f);
         }
         const auto count = static_cast<GLsizei>(end - start);
         glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);

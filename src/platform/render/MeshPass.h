@@ -147,8 +147,13 @@ class MeshPass {
     /// Puts the transparent shapes far to near and gathers them into runs, kept together.
     void orderTransparent(const ViewVolume& volume);
 
-    /// Full and cheap pixels.
-    std::array<ShaderProgram, 2> programs_;
+    /// The tier's mesh program for shapes with a picture or without one.
+    ShaderProgram& programFor(bool textured) {
+        return programs_[(lowTier_ ? 2u : 0u) + (textured ? 1u : 0u)];
+    }
+
+    /// Full and cheap pixels, each without and with a picture.
+    std::array<ShaderProgram, 4> programs_;
     bool lowTier_ = false;
     // A rasteriser on the CPU shades what it was handed while the next batches are set up.
     int flushEvery_ = 0;
@@ -156,7 +161,7 @@ class MeshPass {
     float shapeError_ = 0.5f;
     float smallestPixels_ = 0.0f;
     int flatDetail_ = 0;
-    /// The plain white texture: shapes with it skip the texture fetch.
+    /// The plain white texture: shapes with it are drawn by the program without a texture.
     GLuint white_ = 0;
     GlBuffer instanceBuffer_;
     std::unordered_map<const Mesh*, Buffers> meshes_;

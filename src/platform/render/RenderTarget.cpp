@@ -19,7 +19,6 @@ bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight,
     height_ = height;
     sceneWidth_ = std::clamp(sceneWidth, 1, width);
     sceneHeight_ = std::clamp(sceneHeight, 1, height);
-    const bool scaled = sceneWidth_ != width || sceneHeight_ != height;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(samples, static_cast<int>(maxSamples));
@@ -33,20 +32,17 @@ bool RenderTarget::begin(int width, int height, int sceneWidth, int sceneHeight,
         log::line("renderer: no multisampled target here; drawing without multisampling");
         ok = false;
     }
-    if (scaled || smoothEdges_) {
-        makeSingle();
-        glBindFramebuffer(GL_FRAMEBUFFER, singleFbo_.id());
-        drawing_ = Drawing::Single;
-        // Only scene rows wholly under the bar are left out, so its edge never shows a gap, and
-        // one more is kept: the smoothing reads a pixel's neighbours.
-        const int hidden = std::clamp(coveredRows_, 0, height_) * sceneHeight_ / height_ - 1;
-        if (hidden > 0) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(0, hidden, sceneWidth_, sceneHeight_ - hidden);
-        }
-    } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        drawing_ = Drawing::Window;
+    // Even a scene as large as the window, unsmoothed, is drawn here and copied: the window
+    // has no depth buffer of its own (see Window).
+    makeSingle();
+    glBindFramebuffer(GL_FRAMEBUFFER, singleFbo_.id());
+    drawing_ = Drawing::Single;
+    // Only scene rows wholly under the bar are left out, so its edge never shows a gap, and
+    // one more is kept: the smoothing reads a pixel's neighbours.
+    const int hidden = std::clamp(coveredRows_, 0, height_) * sceneHeight_ / height_ - 1;
+    if (hidden > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, hidden, sceneWidth_, sceneHeight_ - hidden);
     }
     return ok;
 }

@@ -6,9 +6,9 @@
 
 namespace ys {
 
-/// Where a frame's 3D scene is drawn: the window's framebuffer itself, or an offscreen one
-/// (multisampled, smaller than the window, or to be smoothed) that is resolved, stretched or
-/// smoothed into the window when the scene is done. Remakes its buffers when a size or the
+/// Where a frame's 3D scene is drawn: an offscreen framebuffer with a depth buffer (and
+/// multisampled, smaller than the window, or to be smoothed as asked) that is resolved,
+/// stretched or smoothed into the window when the scene is done. Remakes its buffers when a size or the
 /// sample count changes.
 class RenderTarget {
   public:

@@ -20,6 +20,11 @@ inline std::string withDefines(std::string_view source, std::span<const std::str
 /// The mesh program of the low tier: light worked out per vertex, and no shadow map (the
 /// tier puts discs on the ground instead).
 inline constexpr std::array<std::string_view, 2> kLowTierMesh{"YS_VERTEX_LIGHT", "YS_NO_SHADOW_MAP"};
+/// The mesh program for materials with a picture. Most have none, and a software rasteriser
+/// runs both sides of a branch on a uniform: the plain program leaves the texture read out.
+inline constexpr std::array<std::string_view, 1> kTexturedMesh{"YS_TEXTURED"};
+inline constexpr std::array<std::string_view, 3> kLowTierTexturedMesh{"YS_VERTEX_LIGHT", "YS_NO_SHADOW_MAP",
+                                                                      "YS_TEXTURED"};
 
 /// Shared by every 3D program: the world bend moves a world point sideways along the camera's
 /// right by bend * depth^2, depth measured along the camera's forward.
@@ -61,7 +66,8 @@ inline constexpr const char* kMeshVertex =
     "out vec4 vShadow;\n"
     "#endif\n"
     "out vec2 vUv;\n"
-    "out vec4 vColor;\n"
+    // A shape's colour is its instance's: the same at every corner, so not interpolated.
+    "flat out vec4 vColor;\n"
     "void main() {\n"
     "    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);\n"
     "    vec4 world = model * vec4(aPosition, 1.0);\n"
@@ -105,7 +111,6 @@ inline constexpr const char* kMeshFragment =
     "uniform vec3 uAmbientGround;\n"
     "#endif\n"
     "uniform float uLit;\n"
-    "uniform float uTextured;\n"
     "uniform mediump sampler2DShadow uShadowMap;\n"
     "uniform float uShadowOn;\n"
     "in vec3 vNormal;\n"
@@ -114,7 +119,7 @@ inline constexpr const char* kMeshFragment =
     "in highp vec4 vShadow;\n"
     "#endif\n"
     "in vec2 vUv;\n"
-    "in vec4 vColor;\n"
+    "flat in vec4 vColor;\n"
     "out vec4 fragColor;\n"
     // One filtered tap: the map compares the four texels around the point and blends them, so
     // the shadow's edge is a texel's soft ramp. Four taps blurred it wider at a quarter of the
@@ -131,9 +136,11 @@ inline constexpr const char* kMeshFragment =
     "#endif\n"
     "}\n"
     "void main() {\n"
-    // Most materials have no picture: they skip the texture fetch, the dearest part of a pixel
-    // on a software rasteriser.
-    "    vec4 base = uTextured > 0.5 ? vColor * texture(uTexture, vUv) : vColor;\n"
+    "#ifdef YS_TEXTURED\n"
+    "    vec4 base = vColor * texture(uTexture, vUv);\n"
+    "#else\n"
+    "    vec4 base = vColor;\n"
+    "#endif\n"
     "#ifdef YS_VERTEX_LIGHT\n"
     "    float lit = uLit > 0.5 ? lightReaching() : 1.0;\n"
     "    vec3 shaded = base.rgb * (vAmbient + vDirect * lit) + vec3(vRim);\n"

@@ -23,8 +23,9 @@ struct WindowOptions {
     bool vsync = true;
 };
 
-/// An SDL window with a current OpenGL ES 3.0 context. One at a time per process: SDL's video
-/// subsystem is started with the first and stopped with the last.
+/// An SDL window with a current OpenGL ES 3.0 context, whose framebuffer has colour only, no
+/// depth buffer. One at a time per process: SDL's video subsystem is started with the first and
+/// stopped with the last.
 class Window {
   public:
     /// Opens the window, or returns null (with a log line saying why): no display, no GL ES 3.

@@ -3,6 +3,7 @@
 #include "RenderFixture.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/fx/Trail.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/scene/SceneManager.h"
 #include "support/TempDir.h"
 
@@ -106,6 +107,47 @@ TEST(MaterialTextureGL, ATexturedMaterialShowsItsPictureTintedByItsColour) {
     EXPECT_GT(right.b, 0.8f);
     EXPECT_LT(right.r, 0.2f);
     renderer.releaseGpu();
+}
+
+/// The fixture's world with an assets folder of its own holding one picture, "halves": red
+/// on the left, blue on the right.
+class PicturesGL : public RenderFixture {
+  protected:
+    void SetUp() override {
+        Image picture;
+        picture.width = 2;
+        picture.height = 1;
+        picture.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+        ASSERT_TRUE(writePng(picture, dir.path() / "pictures" / "halves.png"));
+        world.assets().setRoot(dir.path());
+        RenderFixture::SetUp();
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(PicturesGL, PlainShapesDrawnBeforeAndAfterATexturedOneKeepTheirOwnColours) {
+    // Near to far, so drawn in this order: plain, textured, plain. Shapes without a picture
+    // and with one are drawn by different programs, switched between the batches.
+    shape(MeshKind::Box, {0.0f, 1.6f, 5.0f}, Color(0, 1, 0, 1));
+    SceneObject& quad = shape(MeshKind::Plane, {0.0f, 0.0f, 6.0f}, Color(1.0f), {2, 0, 2}).object();
+    quad.transform().setEulerAngles({-90, 0, 0});  // the plane's face turned to the camera
+    quad.getComponent<MeshRenderer>()->material().texture.name = "halves";
+    shape(MeshKind::Sphere, {0.0f, -1.9f, 7.0f}, Color(1, 1, 0, 1), Vec3(1.4f));
+    const auto pixelAt = [&](const Image& image, const Vec3& point) {
+        const Vec3 at = camera->worldToScreen(point);
+        return Vec3(image.pixel(static_cast<int>(at.x), static_cast<int>(at.y)));
+    };
+    for (const RenderQuality tier : {RenderQuality::Low, RenderQuality::High}) {
+        SCOPED_TRACE(tier == RenderQuality::Low ? "low" : "high");
+        renderer->setQuality(tier);
+        frame();  // the picture is read and uploaded on its first frame
+        const Image image = frame();
+        EXPECT_LT(glm::length(pixelAt(image, {0.0f, 1.6f, 5.0f}) - Vec3(0, 1, 0)), 0.1f) << "green box";
+        EXPECT_LT(glm::length(pixelAt(image, {-0.5f, 0.0f, 6.0f}) - Vec3(1, 0, 0)), 0.1f) << "picture's left";
+        EXPECT_LT(glm::length(pixelAt(image, {0.5f, 0.0f, 6.0f}) - Vec3(0, 0, 1)), 0.1f) << "picture's right";
+        EXPECT_LT(glm::length(pixelAt(image, {0.0f, -1.9f, 7.0f}) - Vec3(1, 1, 0)), 0.1f) << "yellow ball";
+    }
 }
 
 }  // namespace
