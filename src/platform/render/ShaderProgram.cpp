@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/render/RenderQuality.h"
 
 namespace ys {
 
@@ -154,6 +156,22 @@ std::optional<ProgramBinary> decodeProgramBinary(std::span<const std::uint8_t> f
     return ProgramBinary{static_cast<GLenum>(format), {bytes->begin(), bytes->end()}};
 }
 
+std::string withFullPrecision(std::string_view source) {
+    constexpr std::string_view kMedium = "mediump";
+    const auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    std::string out;
+    out.reserve(source.size());
+    std::size_t from = 0;
+    for (std::size_t at = source.find(kMedium); at != std::string_view::npos;
+         at = source.find(kMedium, at + kMedium.size())) {
+        const std::size_t end = at + kMedium.size();
+        if ((at > 0 && wordChar(source[at - 1])) || (end < source.size() && wordChar(source[end]))) continue;
+        out.append(source.substr(from, at - from)).append("highp");
+        from = end;
+    }
+    return out.append(source.substr(from));
+}
+
 int ShaderProgram::built() {
     return programsBuilt.load();
 }
@@ -211,8 +229,11 @@ bool ShaderProgram::load(const std::filesystem::path& file, std::string_view dri
 }
 
 void ShaderProgram::compileAndLink() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool onCpu = renderer != nullptr && rasterisesOnCpu(renderer);
     GlShader vs = compile(GL_VERTEX_SHADER, vertexSource_.c_str());
-    GlShader fs = compile(GL_FRAGMENT_SHADER, fragmentSource_.c_str());
+    GlShader fs =
+        compile(GL_FRAGMENT_SHADER, (onCpu ? withFullPrecision(fragmentSource_) : fragmentSource_).c_str());
     program_ = GlProgram::create();
     glAttachShader(program_.id(), vs.id());
     glAttachShader(program_.id(), fs.id());

@@ -32,9 +32,17 @@ struct ProgramBinary {
 /// A 64-bit digest of a program's two sources.
 [[nodiscard]] std::uint64_t programSourcesHash(std::string_view vertex, std::string_view fragment);
 
+/// `source` with every `mediump` qualifier made `highp`. Fragment programs are built so on a
+/// GL that rasterises on the CPU: Mesa's llvmpipe makes mediump a true 16-bit float, which a
+/// CPU without 16-bit arithmetic works out by converting before and after nearly every
+/// operation (the edge smoothing pass cost several times as much), while phones' GPUs run
+/// mediump at twice the rate of highp.
+[[nodiscard]] std::string withFullPrecision(std::string_view source);
+
 /// A GL program and the locations of its uniforms, each looked up once. Made from its sources
 /// without a GL call; the GL compiles and links it on build(), or on first use if nothing built
-/// it before, so a renderer decides when each program's cost is paid. A source that does not
+/// it before, so a renderer decides when each program's cost is paid. On a GL that rasterises
+/// on the CPU its fragment source is compiled withFullPrecision(). A source that does not
 /// compile or link is logged, and the program then draws nothing.
 class ShaderProgram {
   public:

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/window/Window.h"
@@ -175,6 +176,41 @@ TEST_F(ProgramBinaryGL, ABadFileIsCompiledAnewAndReplaced) {
         next.build();
         EXPECT_TRUE(next.fromBinary()) << c.what << ": the file was replaced with a good one";
     }
+}
+
+TEST(FullPrecision, EveryMediumpQualifierBecomesHighpAndNothingElseChanges) {
+    const struct {
+        const char* source;
+        const char* full;
+    } cases[] = {
+        {"#version 300 es\nprecision mediump float;\nout vec4 c;\n",
+         "#version 300 es\nprecision highp float;\nout vec4 c;\n"},
+        {"uniform mediump sampler2DShadow s; in mediump vec2 v;",
+         "uniform highp sampler2DShadow s; in highp vec2 v;"},
+        {"mediump", "highp"},
+        {"float mediumpish; vec2 my_mediump; // mediump_x",
+         "float mediumpish; vec2 my_mediump; // mediump_x"},
+        {"precision highp float;", "precision highp float;"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(withFullPrecision(c.source), c.full) << c.source;
+}
+
+TEST_F(ProgramBinaryGL, OnARasteriserOnTheCpuAMediumpProgramWorksInFullPrecision) {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (name == nullptr || !rasterisesOnCpu(name)) GTEST_SKIP() << "a GPU runs mediump as it likes";
+    ShaderProgram::keepBinariesIn({});
+    // 1000.1 is 1000 in a 16-bit float, whose steps near 1000 are halves.
+    ShaderProgram program(kKeptVertex,
+                          "#version 300 es\n"
+                          "precision mediump float;\n"
+                          "uniform vec3 uColor;\n"
+                          "out vec4 fragColor;\n"
+                          "void main() {\n"
+                          "    float x = uColor.r * 1000.1;\n"
+                          "    fragColor = vec4((x - 1000.0) * 5.0, 0.0, 0.0, 1.0);\n"
+                          "}\n");
+    EXPECT_NEAR(drawnBy(program).r, 0.5f, 0.02f);
 }
 
 TEST_F(ProgramBinaryGL, NothingIsKeptWithoutAFolder) {
