@@ -190,6 +190,11 @@ ShaderProgram::ShaderProgram(std::string vertexSource, std::string fragmentSourc
 void ShaderProgram::build() {
     if (program_) return;
     ++programsBuilt;
+    // Before the digest is taken: a binary kept from the source as asked would be loaded
+    // instead of the one this GL should run.
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer != nullptr && rasterisesOnCpu(renderer))
+        fragmentSource_ = withFullPrecision(fragmentSource_);
     const std::filesystem::path& folder = binaryFolder();
     if (folder.empty() || !canKeepBinaries()) {
         compileAndLink();
@@ -229,11 +234,8 @@ bool ShaderProgram::load(const std::filesystem::path& file, std::string_view dri
 }
 
 void ShaderProgram::compileAndLink() {
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool onCpu = renderer != nullptr && rasterisesOnCpu(renderer);
     GlShader vs = compile(GL_VERTEX_SHADER, vertexSource_.c_str());
-    GlShader fs =
-        compile(GL_FRAGMENT_SHADER, (onCpu ? withFullPrecision(fragmentSource_) : fragmentSource_).c_str());
+    GlShader fs = compile(GL_FRAGMENT_SHADER, fragmentSource_.c_str());
     program_ = GlProgram::create();
     glAttachShader(program_.id(), vs.id());
     glAttachShader(program_.id(), fs.id());

@@ -90,10 +90,15 @@ class ProgramBinaryGL : public ::testing::Test {
         vao_.reset();
     }
 
+    /// Where the kept program's binary goes: named by the sources as this GL compiles them.
     [[nodiscard]] std::filesystem::path kept() const {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string fragment = renderer != nullptr && rasterisesOnCpu(renderer)
+                                         ? withFullPrecision(kKeptFragment)
+                                         : std::string(kKeptFragment);
         char name[24];
         std::snprintf(name, sizeof name, "%016llx.bin",
-                      static_cast<unsigned long long>(programSourcesHash(kKeptVertex, kKeptFragment)));
+                      static_cast<unsigned long long>(programSourcesHash(kKeptVertex, fragment)));
         return dir_.path() / name;
     }
 
