@@ -323,8 +323,9 @@ inline constexpr const char* kRectVertex =
 
 /// The scene copied to the window, as large as it, with its stair-stepped edges smoothed: a
 /// pixel whose brightness stands out from its four neighbours' is blended with the neighbour
-/// across the edge, by how much it stands out. Flat areas and long straight edges along the
-/// pixel grid keep their own colour; a slanted edge's steps become a ramp a pixel or two wide.
+/// across the edge, by how much it stands out. Flat areas and faint edges keep their own
+/// colour; a straight edge along the pixel grid is softened by a quarter on each side, and a
+/// slanted edge's steps become a ramp a pixel or two wide.
 /// Unfiltered reads of five texels: on a software rasteriser a filtered read costs several.
 inline constexpr const char* kSmoothEdgesFragment =
     "#version 300 es\n"
