@@ -21,6 +21,16 @@ int countNear(const Image& image, const Color& color, float tolerance) {
     return n;
 }
 
+/// Writes the picture "halves" into the assets folder `assets`: red on the left, blue on the
+/// right.
+bool writeHalvesPicture(const std::filesystem::path& assets) {
+    Image picture;
+    picture.width = 2;
+    picture.height = 1;
+    picture.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+    return writePng(picture, assets / "pictures" / "halves.png");
+}
+
 class EffectsGL : public RenderFixture {};
 
 TEST_F(EffectsGL, LiveParticlesAreDrawnWhereTheyAreAndDeadOnesAreNot) {
@@ -72,11 +82,7 @@ TEST_F(EffectsGL, ATrailIsARibbonAlongThePathItsObjectTook) {
 
 TEST(MaterialTextureGL, ATexturedMaterialShowsItsPictureTintedByItsColour) {
     test::TempDir dir;
-    Image picture;
-    picture.width = 2;
-    picture.height = 1;
-    picture.rgba = {255, 0, 0, 255, 0, 0, 255, 255};  // red on the left, blue on the right
-    ASSERT_TRUE(writePng(picture, dir.path() / "pictures" / "halves.png"));
+    ASSERT_TRUE(writeHalvesPicture(dir.path()));
 
     WindowOptions options;
     options.offscreen = true;
@@ -109,16 +115,11 @@ TEST(MaterialTextureGL, ATexturedMaterialShowsItsPictureTintedByItsColour) {
     renderer.releaseGpu();
 }
 
-/// The fixture's world with an assets folder of its own holding one picture, "halves": red
-/// on the left, blue on the right.
+/// The fixture's world with an assets folder of its own holding the picture "halves".
 class PicturesGL : public RenderFixture {
   protected:
     void SetUp() override {
-        Image picture;
-        picture.width = 2;
-        picture.height = 1;
-        picture.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
-        ASSERT_TRUE(writePng(picture, dir.path() / "pictures" / "halves.png"));
+        ASSERT_TRUE(writeHalvesPicture(dir.path()));
         world.assets().setRoot(dir.path());
         RenderFixture::SetUp();
     }
